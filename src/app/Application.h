@@ -1,0 +1,99 @@
+// The application object: process handles and the main window, the program folder and data
+// file names, the display device with the back and work surfaces, the graphics pack, sound
+// and movies, and the table of screens with the current one.
+#pragma once
+#include <cstdint>
+
+#include "app/Screen.h"
+#include "engine/DisplayDevice.h"
+#include "engine/PackFile.h"
+#include "engine/Rect.h"
+#include "engine/String.h"
+#include "platform/Window.h"
+#include "sound/MoviePlayer.h"
+#include "sound/SoundManager.h"
+
+class Application {
+public:
+    static constexpr const char* kIdentity = "Velmoria  Ver.1.00";
+    // The data disc's volume label (8 characters).
+    static constexpr const char* kDiscLabel = "VELMORIA";
+
+    Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    virtual ~Application();
+
+    int Init(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+    // Frees the command line, the work surfaces, the screens and the display device. Safe to
+    // run more than once.
+    void Release();
+    // 1 and `index` current for 0..12; 0 and nothing changed otherwise. Once 12 (quit) has
+    // been set it stays: later switches are refused.
+    int SetScreen(int32_t index);
+    Screen* GetScreen(int32_t index) const;
+    // One pass of the message loop: the current screen's steps and the music service.
+    int RunPass();
+    void ResetCurrentScreen();
+    void ResetCurrentScreenHover();
+    int GetCurrentScreenState() const;
+
+    // Display (program entry).
+    int SetupDisplay(platform::WindowHandle window, int32_t width, int32_t height);
+    void CentreWindow();
+
+    // Data location (set-up of the packs and folders).
+    int LocateGraphicsPack();
+    int LocateVoicePack();
+
+    // Sound front end.
+    void StopMusic();
+    void SetChannelVolume(int32_t handle, int level);
+    void PumpMusic();
+    void ServiceMusic();
+
+    // Process.
+    void* instance = nullptr;
+    void* previousInstance = nullptr;
+    platform::WindowHandle mainWindow = nullptr;
+    char* commandLine = nullptr;
+    int showCommand = 0;
+
+    DisplayDevice* display = nullptr;
+    PixelSurface* backSurface = nullptr;
+    PackFile graphicsPack;
+    PixelSurface* workSurfaces[3] = {nullptr, nullptr, nullptr};
+
+    String identity;
+    String programFolder;  // ends in a backslash
+    String programFileName;
+    String discLabel;
+    String voiceFolder;
+    String cgFolder;
+    int32_t looseImages = 0;
+    int32_t g_antiAlias = 0;
+
+    int32_t currentScreen = 0;
+    Screen* screens[kScreenTableSize] = {};
+    Rect screenRect = {0, 0, 0, 0};
+    int32_t bitsPerPixel = 0;
+
+    SoundManager soundManager;
+    int32_t voicePackMissing = 0;
+    int32_t musicHandle = 0;
+    int32_t queuedTrack = -1;
+    int32_t queuedTrackLoops = 0;
+    int32_t silentTrackHandle = 0;
+    MoviePlayer moviePlayer;
+
+    char soundPackName[16] = {};
+    char graphicsPackName[16] = {};
+    char saveFileName[32] = {};
+
+    int32_t sleepUntil = 0;
+    uint8_t sleepActive = 0;
+    int32_t PendingPitch = -1;
+
+private:
+    bool quitRequested_ = false;
+};

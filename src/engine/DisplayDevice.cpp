@@ -1,0 +1,140 @@
+#include "engine/DisplayDevice.h"
+
+#include <cstddef>
+#include <new>
+
+int32_t g_DisplayDeviceCounter = 1;
+
+DisplayDevice::DisplayDevice() : id_(g_DisplayDeviceCounter++) {}
+
+DisplayDevice::~DisplayDevice() {
+    if (list_ != nullptr) DestroyAll();
+    if (windowDC_ != nullptr) platform::ReleaseDC(desc_.window, windowDC_);
+}
+
+int DisplayDevice::Term() {
+    if (primary_ != nullptr) {
+        DestroySurface(primary_);
+        primary_ = nullptr;
+    }
+    if (list_ != nullptr) DestroyAll();
+    if (windowDC_ != nullptr) {
+        platform::ReleaseDC(desc_.window, windowDC_);
+        windowDC_ = nullptr;
+    }
+    desc_ = {};
+    return kStatusOk;
+}
+
+int DisplayDevice::GrowList() {
+    int32_t capacity = list_ == nullptr ? 30 : listCapacity_ + 10;
+    Surface** fresh = new (std::nothrow) Surface*[static_cast<std::size_t>(capacity)]();
+    if (fresh == nullptr) return kStatusNoMemory;
+    for (int32_t i = 0; list_ != nullptr && i < listCapacity_; ++i) fresh[i] = list_[i];
+    delete[] list_;
+    list_ = fresh;
+    listCapacity_ = capacity;
+    return kStatusOk;
+}
+
+int DisplayDevice::AddSurface(Surface* surface) {
+    if (surface == nullptr) return kStatusNoMemory;
+    if (list_ == nullptr || registeredCount_ >= listCapacity_) {
+        if (GrowList() != kStatusOk && list_ == nullptr) return kStatusSeekFailed;
+    }
+    for (int32_t i = 0; i < listCapacity_; ++i) {
+        if (list_[i] == nullptr) {
+            list_[i] = surface;
+            ++registeredCount_;
+            surface->id = id_;
+            surface->owner = this;
+            return kStatusOk;
+        }
+    }
+    return kStatusSeekFailed;
+}
+
+int DisplayDevice::DestroySurface(Surface* surface) {
+    if (list_ == nullptr) return kStatusNotCreated;
+    if (surface == nullptr) return kStatusNoMemory;
+    for (int32_t i = 0; i < listCapacity_; ++i) {
+        if (list_[i] == surface) {
+            if (surface == primary_) primary_ = nullptr;
+            delete surface;
+            list_[i] = nullptr;
+            --registeredCount_;
+            return kStatusOk;
+        }
+    }
+    return kStatusNotCreated;
+}
+
+int DisplayDevice::DestroyAll() {
+    if (list_ == nullptr) return kStatusNotCreated;
+    for (int32_t i = 0; i < listCapacity_; ++i) {
+        if (list_[i] != nullptr) {
+            list_[i]->Release();
+            delete list_[i];
+            list_[i] = nullptr;
+        }
+    }
+    delete[] list_;
+    list_ = nullptr;
+    listCapacity_ = 0;
+    registeredCount_ = 0;
+    primary_ = nullptr;
+    return kStatusOk;
+}
+
+int Display32::Init(const DisplayDesc* desc) {
+    if (desc == nullptr) return kStatusNullPointer;
+    if (desc->size != kDisplayDescSize) return kStatusNotSetUp;
+    desc_ = *desc;
+    surfaceType_ = kSurfaceType32;
+    windowDC_ = platform::GetDC(desc_.window);
+    presentMode_ = 32;
+    primary_ = CreateDrawingSurface(1);
+    if (primary_ == nullptr) return kStatusNoSurface;
+    return primary_->Create(static_cast<int32_t>(desc_.width), static_cast<int32_t>(desc_.height));
+}
+
+Surface* Display32::CreateSurface(int32_t kind) {
+    // Surfaces without drawing operations are never asked for by the game.
+    (void)kind;
+    return nullptr;
+}
+
+PixelSurface* Display32::CreateDrawingSurface(int32_t kind) {
+    PixelSurface* surface = nullptr;
+    if (kind == 0) {
+        surface = new (std::nothrow) Surface32Heap;
+    } else if (kind == 1 || kind == 2) {
+        surface = new (std::nothrow) Surface32Dib;
+    }
+    if (surface == nullptr) return nullptr;
+    // Returned even when registration fails; its Create then reports 20.
+    AddSurface(surface);
+    return surface;
+}
+
+int Display32::Present(const Rect* rect) {
+    if (windowDC_ == nullptr) return kStatusNoDC;
+    if (primary_ == nullptr) return kStatusOk;
+    platform::DeviceContext source = primary_->GetBlitDC();
+    if (rect != nullptr) {
+        platform::BitBlt(windowDC_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, source,
+                         rect->left, rect->top);
+    } else {
+        platform::BitBlt(windowDC_, 0, 0, static_cast<int>(desc_.width), static_cast<int>(desc_.height), source, 0, 0);
+    }
+    return kStatusOk;
+}
+
+int Display32::OnPaint() {
+    platform::PaintRect area;
+    platform::BeginPaint(desc_.window, &area);
+    Rect r{area.left, area.top, area.right, area.bottom};
+    int status = Present(&r);
+    platform::EndPaint(desc_.window);
+    return status;
+}

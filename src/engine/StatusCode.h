@@ -1,0 +1,38 @@
+// Results of the engine library: 0 success, a positive code for each kind of failure.
+#pragma once
+
+enum StatusCode : int {
+    kStatusOk = 0,
+    kStatusSeekFailed = 1,          // also: a named pack entry larger than the buffer; no free surface entry
+    kStatusBadArgument = 2,
+    kStatusNullPointer = 3,
+    kStatusNoMemory = 4,
+    kStatusNothingLoaded = 5,
+    kStatusEntryTooLarge = 6,
+    kStatusNotAtMarkup = 7,
+    kStatusBadRecordSize = 8,
+    kStatusNoText = 9,
+    kStatusBadTag = 10,
+    kStatusOutputTooSmall = 11,
+    kStatusNotOpen = 12,
+    kStatusCannotOpen = 13,
+    kStatusReadWriteFailed = 14,
+    kStatusNoBuffer = 15,
+    kStatusEndOfData = 16,
+    kStatusBuilderState = 17,
+    kStatusBuilderDone = 18,
+    kStatusNoSurface = 19,
+    kStatusNotSetUp = 20,
+    kStatusNoWindowDC = 21,
+    kStatusUnused22 = 22,
+    kStatusNoDC = 23,
+    kStatusNoBitmap = 24,
+    kStatusNotCreated = 25,
+    kStatusLockFailed = 26,
+    kStatusUnsupportedType = 27,
+    kStatusEmptyRect = 28,
+    kStatusClippedAway = 29,
+    kStatusNotBmp = 30,
+    kStatusBmpDepth = 31,
+    kStatusPngError = 32,
+};

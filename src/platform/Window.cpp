@@ -1,0 +1,515 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/KeyMap.h"
+#include "platform/Keys.h"
+#include "platform/TestInput.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+struct WindowRecord {
+    SDL_Window* sdl = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    uint32_t sdlId = 0;
+    int width = 0;
+    int height = 0;
+    WindowProc proc = nullptr;
+    bool alive = false;
+    bool focused = false;
+    bool fullScreen = false;
+    int mouseX = 0;
+    int mouseY = 0;
+    uint32_t buttons = 0;  // MK_ bits
+};
+
+namespace {
+
+struct Timer {
+    WindowHandle window;
+    uintptr_t id;
+    uint32_t interval;
+    uint32_t due;
+};
+
+constexpr uint32_t kMinimumTimerInterval = 10;
+
+bool g_videoStarted = false;
+uint32_t g_postEventType = 0;
+std::vector<std::unique_ptr<WindowRecord>> g_windows;
+std::vector<Timer> g_timers;
+bool g_quitPending = false;
+
+WindowHandle FindWindow(uint32_t sdlId) {
+    for (auto& w : g_windows) {
+        if (w->alive && w->sdlId == sdlId) return w.get();
+    }
+    return nullptr;
+}
+
+WindowHandle FirstAliveWindow() {
+    for (auto& w : g_windows) {
+        if (w->alive) return w.get();
+    }
+    return nullptr;
+}
+
+uint32_t ButtonBits(uint32_t sdlState) {
+    uint32_t bits = 0;
+    if (sdlState & SDL_BUTTON_LMASK) bits |= MK_LBUTTON;
+    if (sdlState & SDL_BUTTON_RMASK) bits |= MK_RBUTTON;
+    if (sdlState & SDL_BUTTON_MMASK) bits |= MK_MBUTTON;
+    return bits;
+}
+
+// Turns one SDL event into a window message; false when it means nothing to the game.
+bool Translate(const SDL_Event& ev, Message* out) {
+    switch (ev.type) {
+        case SDL_QUIT: {
+            WindowHandle w = FirstAliveWindow();
+            if (w == nullptr) return false;
+            *out = {w, WM_CLOSE, 0, 0};
+            return true;
+        }
+        case SDL_WINDOWEVENT: {
+            WindowHandle w = FindWindow(ev.window.windowID);
+            if (w == nullptr) return false;
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    *out = {w, WM_CLOSE, 0, 0};
+                    return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    *out = {w, WM_PAINT, 0, 0};
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    w->focused = true;
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    w->focused = false;
+                    return false;
+                default:
+                    return false;
+            }
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            WindowHandle w = FindWindow(ev.key.windowID);
+            if (w == nullptr) w = FirstAliveWindow();
+            if (w == nullptr) return false;
+            uint32_t vk = VirtualKeyFromSdl(ev.key.keysym.sym);
+            if (vk == 0) return false;
+            bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+            bool down = ev.type == SDL_KEYDOWN;
+            uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            // Bit 30: the key was already down (auto-repeat), as the system reports it.
+            intptr_t lparam = (down && ev.key.repeat) ? (intptr_t{1} << 30) : 0;
+            *out = {w, message, vk, lparam};
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            WindowHandle w = FindWindow(ev.motion.windowID);
+            if (w == nullptr) return false;
+            w->mouseX = ev.motion.x;
+            w->mouseY = ev.motion.y;
+            w->buttons = ButtonBits(ev.motion.state);
+            *out = {w, WM_MOUSEMOVE, w->buttons, MakePointParam(w->mouseX, w->mouseY)};
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            WindowHandle w = FindWindow(ev.button.windowID);
+            if (w == nullptr) return false;
+            bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            uint32_t bit = 0;
+            uint32_t message = 0;
+            switch (ev.button.button) {
+                case SDL_BUTTON_LEFT: bit = MK_LBUTTON; message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+                case SDL_BUTTON_RIGHT: bit = MK_RBUTTON; message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+                case SDL_BUTTON_MIDDLE: bit = MK_MBUTTON; message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+                default: return false;
+            }
+            w->mouseX = ev.button.x;
+            w->mouseY = ev.button.y;
+            if (down) {
+                w->buttons |= bit;
+            } else {
+                w->buttons &= ~bit;
+            }
+            *out = {w, message, w->buttons, MakePointParam(w->mouseX, w->mouseY)};
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            WindowHandle w = FindWindow(ev.wheel.windowID);
+            if (w == nullptr) return false;
+            int notches = ev.wheel.y;
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return false;
+            int delta = std::clamp(notches * 120, -32768, 32767);
+            uintptr_t wparam = (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) | w->buttons;
+            *out = {w, WM_MOUSEWHEEL, wparam, MakePointParam(w->mouseX, w->mouseY)};
+            return true;
+        }
+        default:
+            if (g_postEventType != 0 && ev.type == g_postEventType) {
+                WindowHandle w = FindWindow(ev.user.windowID);
+                if (w == nullptr) return false;
+                *out = {w, static_cast<uint32_t>(ev.user.code), reinterpret_cast<uintptr_t>(ev.user.data1),
+                        reinterpret_cast<intptr_t>(ev.user.data2)};
+                return true;
+            }
+            return false;
+    }
+}
+
+Timer* EarliestTimer() {
+    Timer* best = nullptr;
+    for (auto& t : g_timers) {
+        if (best == nullptr || static_cast<int32_t>(t.due - best->due) < 0) best = &t;
+    }
+    return best;
+}
+
+bool TakeDueTimer(Message* out) {
+    Timer* t = EarliestTimer();
+    if (t == nullptr) return false;
+    uint32_t now = GetTime();
+    if (!TimeReached(now, t->due)) return false;
+    *out = {t->window, WM_TIMER, t->id, 0};
+    t->due = now + t->interval;
+    return true;
+}
+
+bool PollTranslated(Message* out) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (Translate(ev, out)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool InitVideo() {
+    if (g_videoStarted) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    g_postEventType = SDL_RegisterEvents(1);
+    if (g_postEventType == static_cast<uint32_t>(-1)) g_postEventType = 0;
+    g_videoStarted = true;
+    g_quitPending = false;
+    return true;
+}
+
+void ShutdownVideo() {
+    if (!g_videoStarted) return;
+    for (auto& w : g_windows) DestroyWindow(w.get());
+    g_windows.clear();
+    g_timers.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    g_videoStarted = false;
+}
+
+WindowHandle CreateMainWindow(const char* title, int width, int height, WindowProc proc) {
+    if (!g_videoStarted || proc == nullptr || width < 1 || height < 1) return nullptr;
+    auto record = std::make_unique<WindowRecord>();
+    std::string utf8 = Cp932ToUtf8(title);
+    record->sdl = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_HIDDEN);
+    if (record->sdl == nullptr) return nullptr;
+    record->renderer = SDL_CreateRenderer(record->sdl, -1, 0);
+    if (record->renderer == nullptr) record->renderer = SDL_CreateRenderer(record->sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (record->renderer != nullptr) {
+        SDL_RenderSetLogicalSize(record->renderer, width, height);
+        record->texture = SDL_CreateTexture(record->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            width, height);
+        if (record->texture != nullptr) SDL_SetTextureBlendMode(record->texture, SDL_BLENDMODE_NONE);
+    }
+    if (record->renderer == nullptr || record->texture == nullptr) {
+        if (record->texture) SDL_DestroyTexture(record->texture);
+        if (record->renderer) SDL_DestroyRenderer(record->renderer);
+        SDL_DestroyWindow(record->sdl);
+        return nullptr;
+    }
+    record->sdlId = SDL_GetWindowID(record->sdl);
+    record->width = width;
+    record->height = height;
+    record->proc = proc;
+    record->alive = true;
+    // The window starts black, as the black class brush would paint it.
+    SDL_SetRenderDrawColor(record->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(record->renderer);
+    g_windows.push_back(std::move(record));
+    // No input method: keys arrive as plain key presses.
+    SDL_StopTextInput();
+    return g_windows.back().get();
+}
+
+void DestroyWindow(WindowHandle window) {
+    if (window == nullptr || !window->alive) return;
+    window->alive = false;
+    g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
+                   g_timers.end());
+    window->proc(window, WM_DESTROY, 0, 0);
+    if (window->texture) SDL_DestroyTexture(window->texture);
+    if (window->renderer) SDL_DestroyRenderer(window->renderer);
+    if (window->sdl) SDL_DestroyWindow(window->sdl);
+    window->texture = nullptr;
+    window->renderer = nullptr;
+    window->sdl = nullptr;
+}
+
+bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
+
+void ShowWindow(WindowHandle window) {
+    if (!IsWindowAlive(window)) return;
+    SDL_ShowWindow(window->sdl);
+    SDL_RaiseWindow(window->sdl);
+    // Dummy and offscreen drivers never report focus; a shown window counts as active there.
+    window->focused = true;
+}
+
+int GetMessage(Message* out) {
+    for (;;) {
+        if (g_quitPending) {
+            g_quitPending = false;
+            *out = {nullptr, WM_QUIT, 0, 0};
+            return 0;
+        }
+        if (PollTranslated(out)) return 1;
+        if (TakeDueTimer(out)) return 1;
+        Timer* next = EarliestTimer();
+        if (IsManualClock()) {
+            if (next == nullptr) return -1;
+            // Nothing waits: jump the manual clock to the next timer instead of sleeping.
+            uint32_t now = GetTime();
+            if (!TimeReached(now, next->due)) AdvanceManualClock(next->due - now);
+            continue;
+        }
+        SDL_Event ev;
+        int got = 0;
+        if (next == nullptr) {
+            got = SDL_WaitEvent(&ev);
+            if (!got) return -1;
+        } else {
+            uint32_t now = GetTime();
+            int wait = TimeReached(now, next->due) ? 0 : static_cast<int>(next->due - now);
+            got = SDL_WaitEventTimeout(&ev, wait);
+        }
+        if (got && Translate(ev, out)) return 1;
+    }
+}
+
+bool PeekMessage(Message* out) {
+    if (g_quitPending) {
+        g_quitPending = false;
+        *out = {nullptr, WM_QUIT, 0, 0};
+        return true;
+    }
+    if (PollTranslated(out)) return true;
+    return TakeDueTimer(out);
+}
+
+intptr_t DispatchMessage(const Message& message) {
+    if (!IsWindowAlive(message.window)) return 0;
+    return message.window->proc(message.window, message.message, message.wparam, message.lparam);
+}
+
+intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t) {
+    if (!IsWindowAlive(window)) return 0;
+    switch (message) {
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wparam == VK_F4) return window->proc(window, WM_CLOSE, 0, 0);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (g_postEventType == 0 || window == nullptr) return false;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = g_postEventType;
+    ev.user.windowID = window->sdlId;
+    ev.user.code = static_cast<int32_t>(message);
+    ev.user.data1 = reinterpret_cast<void*>(wparam);
+    ev.user.data2 = reinterpret_cast<void*>(lparam);
+    return SDL_PushEvent(&ev) == 1;
+}
+
+void PostQuitMessage(int) { g_quitPending = true; }
+
+bool SetTimer(WindowHandle window, uintptr_t id, uint32_t ms) {
+    if (!IsWindowAlive(window)) return false;
+    uint32_t interval = std::max(ms, kMinimumTimerInterval);
+    uint32_t due = GetTime() + interval;
+    for (auto& t : g_timers) {
+        if (t.window == window && t.id == id) {
+            t.interval = interval;
+            t.due = due;
+            return true;
+        }
+    }
+    g_timers.push_back({window, id, interval, due});
+    return true;
+}
+
+bool KillTimer(WindowHandle window, uintptr_t id) {
+    auto it = std::find_if(g_timers.begin(), g_timers.end(),
+                           [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == g_timers.end()) return false;
+    g_timers.erase(it);
+    return true;
+}
+
+bool IsActiveWindow(WindowHandle window) { return IsWindowAlive(window) && window->focused; }
+
+bool GetCursorPos(WindowHandle window, int* x, int* y) {
+    if (!IsWindowAlive(window)) return false;
+    if (x) *x = window->mouseX;
+    if (y) *y = window->mouseY;
+    return true;
+}
+
+int GetSystemMetrics(SystemMetric metric) {
+    SDL_DisplayMode mode;
+    bool haveMode = g_videoStarted && SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    switch (metric) {
+        case SM_CXSCREEN: return haveMode ? mode.w : 800;
+        case SM_CYSCREEN: return haveMode ? mode.h : 600;
+        default: return 0;
+    }
+}
+
+void SetWindowPos(WindowHandle window, int x, int y, int, int) {
+    if (!IsWindowAlive(window) || window->fullScreen) return;
+    SDL_SetWindowPosition(window->sdl, x, y);
+}
+
+int GetDesktopBitsPerPixel() {
+    SDL_DisplayMode mode;
+    if (!g_videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    return bits > 0 ? bits : 32;
+}
+
+bool SetFullScreen(WindowHandle window, bool on) {
+    if (!IsWindowAlive(window)) return false;
+    if (SDL_SetWindowFullscreen(window->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    window->fullScreen = on;
+    return true;
+}
+
+bool IsFullScreen(WindowHandle window) { return IsWindowAlive(window) && window->fullScreen; }
+
+void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int left, int top, int right, int bottom) {
+    if (!IsWindowAlive(window) || pixels == nullptr || pitch <= 0) return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, window->width);
+    bottom = std::min(bottom, window->height);
+    if (right <= left || bottom <= top) return;
+    SDL_Rect area{left, top, right - left, bottom - top};
+    SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(top) * pitch + left,
+                      pitch * static_cast<int>(sizeof(uint32_t)));
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window->renderer);
+    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    SDL_RenderPresent(window->renderer);
+}
+
+void BeginPaint(WindowHandle window, PaintRect* area) {
+    if (area == nullptr) return;
+    if (!IsWindowAlive(window)) {
+        *area = {0, 0, 0, 0};
+        return;
+    }
+    *area = {0, 0, window->width, window->height};
+}
+
+void EndPaint(WindowHandle) {}
+
+void SetWindowTitle(WindowHandle window, const char* title) {
+    if (!IsWindowAlive(window)) return;
+    SDL_SetWindowTitle(window->sdl, Cp932ToUtf8(title).c_str());
+}
+
+// Test hooks.
+
+void InjectMouseMove(WindowHandle window, int x, int y, bool leftHeld) {
+    if (!IsWindowAlive(window)) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = window->sdlId;
+    ev.motion.x = x;
+    ev.motion.y = y;
+    ev.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
+    SDL_PushEvent(&ev);
+}
+
+void InjectMouseButton(WindowHandle window, int x, int y, MouseButton button, bool pressed) {
+    if (!IsWindowAlive(window)) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = window->sdlId;
+    ev.button.button = static_cast<uint8_t>(button == MOUSE_LEFT ? SDL_BUTTON_LEFT
+                                            : button == MOUSE_RIGHT ? SDL_BUTTON_RIGHT
+                                                                    : SDL_BUTTON_MIDDLE);
+    ev.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    ev.button.x = x;
+    ev.button.y = y;
+    SDL_PushEvent(&ev);
+}
+
+void InjectWheel(WindowHandle window, int notches) {
+    if (!IsWindowAlive(window)) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_MOUSEWHEEL;
+    ev.wheel.windowID = window->sdlId;
+    ev.wheel.y = notches;
+    ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&ev);
+}
+
+void InjectKey(WindowHandle window, uint32_t virtualKey, bool pressed, bool alt) {
+    if (!IsWindowAlive(window)) return;
+    SDL_Keycode key = SdlKeyFromVirtual(virtualKey);
+    if (key == SDLK_UNKNOWN) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.windowID = window->sdlId;
+    ev.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.sym = key;
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    ev.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&ev);
+}
+
+void InjectClose(WindowHandle window) {
+    if (!IsWindowAlive(window)) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = window->sdlId;
+    ev.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&ev);
+}
+
+}  // namespace platform

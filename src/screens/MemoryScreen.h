@@ -1,0 +1,14 @@
+// The scene memory screen. It draws nothing yet.
+#pragma once
+#include "app/Screen.h"
+
+class MemoryScreen : public Screen {
+public:
+    void Reset() override {}
+    void ReleaseImages() override {}
+    int Run() override {
+        HandleInput();
+        return 0;
+    }
+    void HandleInput() {}
+};

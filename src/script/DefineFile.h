@@ -1,0 +1,9 @@
+// The tables filled from the define file.
+#pragma once
+
+class DefineFile {
+public:
+    virtual ~DefineFile() = default;
+    // Compiles (modes 2, 3, 4) and loads the define file; 1 to go on, 0 to end.
+    int Load(const char* baseName, int mode);
+};

@@ -1,0 +1,208 @@
+// The program as a player starts, uses and closes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/InputManager.h"
+#include "app/ProgramEntry.h"
+#include "app/SystemSettings.h"
+#include "effects/ScreenOverlay.h"
+#include "platform/Instance.h"
+#include "platform/Keys.h"
+#include "platform/TestInput.h"
+#include "platform/Window.h"
+#include "support/GameDriver.h"
+
+namespace {
+
+// A screen that records what it reads, put in place of the logo for the test.
+class ProbeScreen : public Screen {
+public:
+    void Reset() override {}
+    void ReleaseImages() override {}
+    int Run() override {
+        ++runs;
+        // As every screen reads input: poll, read, consume.
+        g_input.Poll();
+        int32_t code = g_input.Current();
+        if (code != 0) {
+            seen.push_back(code);
+            g_input.Consume();
+        }
+        return 0;
+    }
+    int runs = 0;
+    std::vector<int32_t> seen;
+};
+
+ProbeScreen* InstallProbe() {
+    auto* probe = new ProbeScreen;
+    delete g_app.screens[kScreenLogo];
+    g_app.screens[kScreenLogo] = probe;
+    return probe;
+}
+
+}  // namespace
+
+TEST(ProgramEntry, StartsInOrderAndShutsDownInOrderWhenClosed) {
+    std::vector<std::string> trace;
+    g_entryTrace = &trace;
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    const std::vector<std::string> startUp = {
+        "SeedRandom", "Application::Init", "SingleInstance", "SaveDesktopMode", "CreateWindow",
+        "Application::SetupDisplay", "Application::LocateVoicePack", "SaveSlots::ReadFile", "SystemSettings::Load",
+        "Application::CentreWindow", "DefineFile::Load", "Script::Load", "ScreenOverlay::Init",
+        "EnvironmentEffect::Init", "MessageWindow::Init", "EffectPlayer::Init", "Application::CentreWindow",
+        "SetTimer"};
+    EXPECT_EQ(trace, startUp);
+
+    // The window, its back surface and the work surfaces exist; the logo is current.
+    ASSERT_NE(g_app.mainWindow, nullptr);
+    ASSERT_NE(g_app.backSurface, nullptr);
+    EXPECT_EQ(g_app.backSurface->Width(), 800);
+    EXPECT_EQ(g_app.backSurface->Height(), 600);
+    for (PixelSurface* work : g_app.workSurfaces) ASSERT_NE(work, nullptr);
+    EXPECT_EQ(g_app.currentScreen, kScreenLogo);
+    EXPECT_STREQ(g_app.identity.CStr(), "Velmoria  Ver.1.00");
+
+    trace.clear();
+    driver.Close(1500);
+    driver.Run();
+    EXPECT_TRUE(driver.Ended());
+    EXPECT_EQ(g_app.currentScreen, kScreenQuit);
+    driver.Shutdown();
+    const std::vector<std::string> shutDown = {
+        "KillTimer", "SystemSettings::Save", "ScreenOverlay::Release", "EnvironmentEffect::Release",
+        "SelectWindow::Close", "MessageWindow::Release", "Script::FreeAll", "Application::Release",
+        "FlagWindow::Release", "RestoreDisplayMode"};
+    EXPECT_EQ(trace, shutDown);
+    EXPECT_EQ(g_app.display, nullptr);
+    g_entryTrace = nullptr;
+}
+
+TEST(ProgramEntry, MouseAndKeysBecomePendingInputCodes) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    ProbeScreen* probe = InstallProbe();
+
+    struct Case {
+        const char* what;
+        std::function<void(GameDriver&, uint32_t)> give;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"left click", [](GameDriver& d, uint32_t t) { d.Click(t, 100, 100); }, kInputLeftButton},
+        {"right click", [](GameDriver& d, uint32_t t) { d.RightClick(t, 100, 100); }, kInputRightButton},
+        {"wheel forward", [](GameDriver& d, uint32_t t) { d.Wheel(t, 1); }, kInputWheelForward},
+        {"wheel back", [](GameDriver& d, uint32_t t) { d.Wheel(t, -1); }, kInputWheelBack},
+        {"key", [](GameDriver& d, uint32_t t) { d.Key(t, platform::VK_RETURN); }, platform::VK_RETURN},
+        {"letter", [](GameDriver& d, uint32_t t) { d.Key(t, 'S'); }, 'S'},
+        {"drag", [](GameDriver& d, uint32_t t) { d.Drag(t, 10, 10, 200, 200); }, kInputDrag},
+    };
+    uint32_t t = GameDriver::Now() + 100;
+    for (const Case& c : cases) {
+        probe->seen.clear();
+        c.give(driver, t);
+        driver.RunUntil(t + 300);
+        ASSERT_FALSE(probe->seen.empty()) << c.what;
+        EXPECT_NE(std::find(probe->seen.begin(), probe->seen.end(), c.expected), probe->seen.end()) << c.what;
+        EXPECT_EQ(g_input.pending, 0) << c.what;
+        t += 400;
+    }
+    EXPECT_GT(probe->runs, 0);
+}
+
+TEST(ProgramEntry, PlainMouseMoveClearsAPendingKey) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    // The logo screen reads no input yet, so the code stays as the window procedure left it.
+    uint32_t t = GameDriver::Now() + 50;
+    driver.At(t, [] { platform::InjectKey(GameDriver::Window(), 'A', true); });
+    driver.RunUntil(t + 30);
+    EXPECT_EQ(g_input.pending, 'A');
+    driver.At(t + 40, [] { platform::InjectMouseMove(GameDriver::Window(), 5, 5, false); });
+    driver.RunUntil(t + 80);
+    EXPECT_EQ(g_input.pending, 0);
+}
+
+TEST(ProgramEntry, VolumeKeysChangeLevelsWithinBoundsAndNeverReachThePendingCode) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    InstallProbe();
+    VolumeSettings& v = g_systemSettings.data.volumes;
+    v.musicLevel = 100;
+    v.voiceLevel = 0;
+    g_screenOverlay.volumeShown = false;
+
+    uint32_t t = GameDriver::Now() + 50;
+    driver.Key(t, platform::VK_F2);  // already at 100
+    driver.RunUntil(t + 100);
+    EXPECT_EQ(v.musicLevel, 100);
+    EXPECT_TRUE(g_screenOverlay.volumeShown);
+    EXPECT_EQ(g_input.pending, 0);
+
+    driver.Key(t + 200, platform::VK_F1);
+    driver.Key(t + 400, platform::VK_F3);  // already at 0
+    driver.Key(t + 600, platform::VK_F4);
+    driver.RunUntil(t + 800);
+    EXPECT_EQ(v.musicLevel, 99);
+    EXPECT_EQ(v.voiceLevel, 1);
+}
+
+TEST(ProgramEntry, AltF4ClosesAndTheShutDownStillRuns) {
+    std::vector<std::string> trace;
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    driver.AltKey(GameDriver::Now() + 100, platform::VK_F4);
+    driver.Run();
+    EXPECT_TRUE(driver.Ended());
+    g_entryTrace = &trace;
+    driver.Shutdown();
+    g_entryTrace = nullptr;
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace[1], "SystemSettings::Save");
+}
+
+TEST(ProgramEntry, SecondInstanceEndsAtOnceWithoutAWindow) {
+    std::vector<std::string> trace;
+    g_entryTrace = &trace;
+    GameDriver driver;
+    // Another copy holds the lock (taken here by this process on the same file).
+    ASSERT_TRUE(platform::AcquireSingleInstance("Velmoria  Ver.1.00"));
+    // flock locks are per open file description: a second open in this process conflicts.
+    EXPECT_EQ(driver.Start(""), 0);
+    EXPECT_EQ(trace.back(), "SingleInstance");
+    EXPECT_EQ(g_app.mainWindow, nullptr);
+    g_entryTrace = nullptr;
+}
+
+TEST(ProgramEntry, QuitSticksAgainstLaterScreenSwitches) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    driver.Close(GameDriver::Now() + 50);
+    driver.Run();
+    ASSERT_EQ(g_app.currentScreen, kScreenQuit);
+    // A nested loop that switches screens after the window closed does not revive the game.
+    EXPECT_EQ(g_app.SetScreen(kScreenGame), 0);
+    EXPECT_EQ(g_app.currentScreen, kScreenQuit);
+    EXPECT_FALSE(ProgramLoopOnce());
+}
+
+TEST(ProgramEntry, CompileOnlyModesEndAfterTheLoaders) {
+    for (const char* mode : {"2", "4"}) {
+        std::vector<std::string> trace;
+        g_entryTrace = &trace;
+        GameDriver driver;
+        EXPECT_EQ(driver.Start(mode), 0) << mode;
+        EXPECT_TRUE(trace.back() == "Script::Load" || trace.back() == "DefineFile::Load") << mode;
+        g_entryTrace = nullptr;
+        driver.Shutdown();
+        platform::ShutdownVideo();
+    }
+}

@@ -1,0 +1,180 @@
+#include "support/GameDriver.h"
+
+#include <png.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/ProgramEntry.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Keys.h"
+#include "platform/TestInput.h"
+
+namespace {
+std::string MakeTempFolder() {
+    char pattern[] = "/tmp/velmo-e2e-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? std::string(made) : std::string("/tmp");
+}
+}  // namespace
+
+GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) {
+    if (folder_.empty()) folder_ = MakeTempFolder();
+    mkdir(folder_.c_str(), 0755);
+    // A lock folder of its own, so that tests running side by side are not second instances.
+    std::string runtime = folder_ + "/.runtime";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform::SetModuleFileNameForTests(folder_ + "/velmo");
+    platform::UseManualClock(1000);
+}
+
+GameDriver::~GameDriver() {
+    if (started_ && !shutDown_) Shutdown();
+    platform::ShutdownVideo();
+    platform::SetModuleFileNameForTests(std::string());
+    platform::UseRealClock();
+}
+
+uint32_t GameDriver::Now() { return platform::GetTime(); }
+
+platform::WindowHandle GameDriver::Window() { return g_app.mainWindow; }
+
+void GameDriver::Add(uint32_t at, std::function<void()> action) {
+    steps_.push_back({at, nextOrder_++, std::move(action)});
+    std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) {
+        return a.time != b.time ? static_cast<int32_t>(a.time - b.time) < 0 : a.order < b.order;
+    });
+}
+
+void GameDriver::At(uint32_t at, std::function<void()> action) { Add(at, std::move(action)); }
+
+void GameDriver::Click(uint32_t at, int x, int y) {
+    Add(at, [x, y] {
+        platform::InjectMouseMove(Window(), x, y, false);
+        platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, true);
+    });
+    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, false); });
+}
+
+void GameDriver::RightClick(uint32_t at, int x, int y) {
+    Add(at, [x, y] {
+        platform::InjectMouseMove(Window(), x, y, false);
+        platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, true);
+    });
+    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, false); });
+}
+
+void GameDriver::Key(uint32_t at, uint32_t vk) {
+    Add(at, [vk] { platform::InjectKey(Window(), vk, true); });
+    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false); });
+}
+
+void GameDriver::AltKey(uint32_t at, uint32_t vk) {
+    Add(at, [vk] { platform::InjectKey(Window(), vk, true, true); });
+    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false, true); });
+}
+
+void GameDriver::Wheel(uint32_t at, int notches) {
+    Add(at, [notches] { platform::InjectWheel(Window(), notches); });
+}
+
+void GameDriver::Drag(uint32_t at, int x0, int y0, int x1, int y1) {
+    Add(at, [x0, y0] {
+        platform::InjectMouseMove(Window(), x0, y0, false);
+        platform::InjectMouseButton(Window(), x0, y0, platform::MOUSE_LEFT, true);
+    });
+    for (int i = 1; i <= 4; ++i) {
+        int x = x0 + (x1 - x0) * i / 4;
+        int y = y0 + (y1 - y0) * i / 4;
+        Add(at + 25 * static_cast<uint32_t>(i), [x, y] { platform::InjectMouseMove(Window(), x, y, true); });
+    }
+    Add(at + 125, [x1, y1] { platform::InjectMouseButton(Window(), x1, y1, platform::MOUSE_LEFT, false); });
+}
+
+void GameDriver::Close(uint32_t at) {
+    Add(at, [] { platform::InjectClose(Window()); });
+}
+
+void GameDriver::Snapshot(uint32_t at, const std::string& path) {
+    Add(at, [path] {
+        PixelSurface* back = g_app.backSurface;
+        if (back == nullptr) return;
+        auto* pixels = static_cast<const uint32_t*>(back->Lock());
+        if (pixels != nullptr) WritePixelsPng(path, pixels, back->Width(), back->Height(), back->Pitch());
+        back->Unlock();
+    });
+}
+
+int GameDriver::Start(const char* commandLine) {
+    started_ = true;
+    int result = ProgramStart(commandLine);
+    if (result != 1) ended_ = true;
+    return result;
+}
+
+void GameDriver::FireDue() {
+    uint32_t now = Now();
+    while (!steps_.empty() && platform::TimeReached(now, steps_.front().time)) {
+        Step step = std::move(steps_.front());
+        steps_.erase(steps_.begin());
+        step.action();
+    }
+}
+
+void GameDriver::RunUntil(uint32_t time) {
+    while (!ended_) {
+        FireDue();
+        if (platform::TimeReached(Now(), time)) break;
+        if (!ProgramLoopOnce()) ended_ = true;
+    }
+    FireDue();
+}
+
+void GameDriver::Run(uint32_t extra) {
+    uint32_t last = steps_.empty() ? Now() : steps_.back().time;
+    RunUntil(last + extra);
+}
+
+void GameDriver::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    ProgramShutdown();
+}
+
+bool WritePixelsPng(const std::string& path, const uint32_t* pixels, int width, int height, int pitch) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* source = pixels + static_cast<size_t>(y) * pitch;
+        for (int x = 0; x < width; ++x) {
+            row[x * 3 + 0] = static_cast<png_byte>(source[x] >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(source[x] >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(source[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return true;
+}

@@ -1,0 +1,63 @@
+// Plays the real program in the test process: the real start-up, message loop and shut-down
+// under SDL's dummy drivers, with the manual clock, fed a script of input at given times,
+// writing the back surface to PNG where asked.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+class GameDriver {
+public:
+    // The program plays from `gameFolder` (created when missing; a fresh temporary folder
+    // when empty), as if the program file lay there.
+    explicit GameDriver(std::string gameFolder = std::string());
+    ~GameDriver();
+
+    const std::string& Folder() const { return folder_; }
+
+    // Script of input; times are milliseconds of the manual clock, which starts at 1000.
+    void Click(uint32_t at, int x, int y);  // move there, press, release 50 ms later
+    void RightClick(uint32_t at, int x, int y);
+    void Key(uint32_t at, uint32_t virtualKey);  // press, release 50 ms later
+    void AltKey(uint32_t at, uint32_t virtualKey);
+    void Wheel(uint32_t at, int notches);
+    void Drag(uint32_t at, int x0, int y0, int x1, int y1);  // left held over 100 ms
+    void Close(uint32_t at);
+    void Snapshot(uint32_t at, const std::string& pngPath);
+    void At(uint32_t at, std::function<void()> action);
+
+    // ProgramStart with the command line; 1 when the loop is to run.
+    int Start(const char* commandLine = "");
+    // Runs the loop until the clock reaches `time` or the program ends.
+    void RunUntil(uint32_t time);
+    // Runs until the script is done (and `extra` ms more) or the program ends.
+    void Run(uint32_t extra = 100);
+    bool Ended() const { return ended_; }
+    // The shut-down steps (once the loop ended, or at once).
+    void Shutdown();
+
+    static uint32_t Now();
+    static platform::WindowHandle Window();
+
+private:
+    struct Step {
+        uint32_t time;
+        int order;
+        std::function<void()> action;
+    };
+    void Add(uint32_t at, std::function<void()> action);
+    void FireDue();
+
+    std::string folder_;
+    std::vector<Step> steps_;
+    int nextOrder_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    bool shutDown_ = false;
+};
+
+// Writes a 32-bit 0x00RRGGBB pixel buffer as an RGB PNG. False on failure.
+bool WritePixelsPng(const std::string& path, const uint32_t* pixels, int width, int height, int pitch);
