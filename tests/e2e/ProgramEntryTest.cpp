@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,4 +206,48 @@ TEST(ProgramEntry, CompileOnlyModesEndAfterTheLoaders) {
         driver.Shutdown();
         platform::ShutdownVideo();
     }
+}
+
+TEST(ProgramEntry, DisplayKeysSwitchFullScreenAndBack) {
+    g_systemSettings.data.fullScreen = 1;  // as a settings file that asks for full screen
+    std::vector<std::string> trace;
+    g_entryTrace = &trace;
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    g_entryTrace = nullptr;
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "EnterFullScreen"), trace.end());
+    EXPECT_EQ(g_fullScreenActive, 1);
+
+    EXPECT_EQ(HandleDisplayKey('W'), 1);
+    EXPECT_EQ(g_fullScreenActive, 0);
+    EXPECT_EQ(g_systemSettings.data.fullScreen, 0);
+    EXPECT_EQ(HandleDisplayKey('F'), 1);
+    EXPECT_EQ(g_fullScreenActive, 1);
+    EXPECT_EQ(g_systemSettings.data.fullScreen, 1);
+    EXPECT_EQ(EnterFullScreen(800, 600), 0);  // already switched
+    EXPECT_EQ(HandleDisplayKey('Q'), 0);
+}
+
+TEST(ProgramEntry, PaintPresentsTheBackSurface) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    ASSERT_NE(g_app.backSurface, nullptr);
+    g_app.backSurface->Fill(0x0000FF, nullptr);  // red, as a Windows colour value
+    auto* pixels = static_cast<uint32_t*>(g_app.backSurface->Lock());
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], 0x00FF0000u);
+    g_app.backSurface->Unlock();
+    EXPECT_EQ(MainWindowProc(g_app.mainWindow, platform::WM_PAINT, 0, 0), 0);
+
+    // What the player sees, written by the driver at a given time.
+    std::string shot = driver.Folder() + "/frame.png";
+    uint32_t t = GameDriver::Now() + 30;
+    driver.Snapshot(t, shot);
+    driver.RunUntil(t + 20);
+    FILE* file = std::fopen(shot.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
+    std::fclose(file);
+    EXPECT_EQ(signature[1], 'P');
 }
