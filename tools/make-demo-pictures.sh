@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Makes the demo game's pictures with ImageMagick and converts them to the image container
+# with velmo-tool. Flat, clearly different colours per region keep screenshots and pixel probes
+# easy to read; a little lettering keeps them pleasant to look at.
+# Usage: tools/make-demo-pictures.sh PATH/TO/velmo-tool   (writes demo/cg/*.mrp)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+tool="${1:?usage: make-demo-pictures.sh VELMO_TOOL}"
+command -v convert >/dev/null || { echo "ImageMagick is needed: apt-get install imagemagick" >&2; exit 1; }
+out="$top/demo/cg"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+mincho=/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf
+
+mrp() {  # NAME: convert $work/NAME.png into demo/cg/NAME.mrp
+  "$tool" png2mrp "$work/$1.png" "$out/$1.mrp"
+}
+
+# Logo and warning.
+convert -size 800x600 gradient:'#1d2b53-#7e2553' \
+  -font "$mincho" -fill '#fff1e8' -pointsize 72 -gravity center -annotate +0-40 'Velmoria' \
+  -pointsize 24 -annotate +0+40 'ヴェルモリア' "$work/plogo.png"
+mrp plogo
+convert -size 800x600 xc:'#1a1a1a' -font "$gothic" -fill '#ffec27' -pointsize 30 -gravity center \
+  -annotate +0-60 'この物語はフィクションです。' -fill '#c2c3c7' -pointsize 20 \
+  -annotate +0+10 '登場する人物・団体・名称は架空のものです。' "$work/pwarn.png"
+mrp pwarn
+
+# Title menu: the title picture with its nine items, and below it the highlighted items.
+items=("はじめから" "つづきから" "CGモード" "シーン回想" "音楽鑑賞" "設定" "サウンド設定" "シリーズ" "終了")
+args=()
+for i in "${!items[@]}"; do
+  y=$((212 + 36 * i))
+  args+=(-fill '#29366f' -draw "rectangle 40,$y 295,$((y + 29))")
+  args+=(-fill '#f4f4f4' -annotate +56+$((y + 22)) "${items[$i]}")
+  hy=$((600 + 30 * i))
+  args+=(-fill '#ff77a8' -draw "rectangle 256,$hy 511,$((hy + 29))")
+  args+=(-fill '#1d2b53' -annotate +272+$((hy + 22)) "${items[$i]}")
+done
+convert -size 800x870 xc:'#000000' \
+  -fill '#5fcde4' -draw 'rectangle 0,0 799,599' \
+  -fill '#3b5dc9' -draw 'rectangle 0,420 799,599' \
+  -font "$mincho" -fill '#ffffff' -pointsize 64 -annotate +360+140 'Velmoria' \
+  -font "$gothic" -pointsize 20 "${args[@]}" "$work/p_menu.png"
+mrp p_menu
+
+# Yes/no dialog: box, its mask, work area, buttons and message strips.
+strips=()
+strip() {  # Y TEXT
+  strips+=(-fill '#333c57' -draw "rectangle 144,$1 367,$(($1 + 29))" -fill '#f4f4f4' -annotate +152+$(($1 + 21)) "$2")
+}
+strip 260 'タイトルに戻りますか？'
+strip 290 'シーン回想に戻りますか？'
+strip 320 'ゲームを終了しますか？'
+strip 350 '設定を元に戻しますか？'
+strip 380 '初期設定に戻しますか？'
+strip 410 'セーブしますか？'
+strip 500 'ロードしますか？'
+convert -size 500x530 xc:'#000000' \
+  -fill '#94b0c2' -draw 'roundrectangle 0,0 239,129 12,12' \
+  -fill '#ffffff' -draw 'roundrectangle 0,130 239,259 12,12' \
+  -fill '#566c86' -draw 'rectangle 260,0 499,129' \
+  -fill '#38b764' -draw 'rectangle 0,260 71,282' -fill '#b13e53' -draw 'rectangle 0,283 71,305' \
+  -fill '#a7f070' -draw 'rectangle 72,260 143,282' -fill '#ef7d57' -draw 'rectangle 72,283 143,305' \
+  -font "$gothic" -pointsize 16 -fill '#ffffff' \
+  -annotate +20+277 'はい' -annotate +14+300 'いいえ' -annotate +92+277 'はい' -annotate +86+300 'いいえ' \
+  "${strips[@]}" "$work/p_MsgBox20.png"
+mrp p_MsgBox20
+
+# Rule pictures of the pattern transitions: levels 0 to 31 in blue.
+convert -size 800x600 xc: -fx 'floor((atan2(j-300,i-400)+pi)/(2*pi)*31.999)/255' \
+  -channel RG -evaluate set 0 +channel "$work/pef_clo.png"
+mrp pef_clo
+convert -size 800x600 xc: -fx 'floor(min(hypot(i-400,j-300)/500,1)*31.999)/255' \
+  -channel RG -evaluate set 0 +channel "$work/pef_cir.png"
+mrp pef_cir
+
+# Backgrounds.
+bg() {  # NAME FROM TO LABEL
+  convert -size 800x600 gradient:"$2-$3" -font "$mincho" -fill '#ffffff' -pointsize 28 \
+    -gravity southeast -annotate +24+20 "$4" "$work/$1.png"
+  mrp "$1"
+}
+bg BG001 '#87ceeb' '#f0e68c' '丘の上'
+bg BG002 '#2e8b57' '#98fb98' '森の小道'
+bg BG003 '#708090' '#d3d3d3' '駅前'
+bg BG007 '#8b4513' '#f4a460' '教室'
+bg BG010 '#191970' '#4169e1' '夜の港'
+bg BG011 '#ff7f50' '#ffd700' '夕暮れ'
+bg BG012 '#483d8b' '#e6e6fa' '図書館'
+bg BG013E '#ffa07a' '#fff5ee' '屋上（夕）'
+bg BG013N '#000033' '#333366' '屋上（夜）'
+bg bgb '#000000' '#202020' ' '
+echo "pictures written to $out"
