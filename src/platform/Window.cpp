@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -201,7 +204,20 @@ bool InitVideo() {
     if (g_videoStarted) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "velmo: no display to open a window on (%s)\n", SDL_GetError());
+        return false;
+    }
+    // SDL falls back to an invisible driver when there is no display; a player would see
+    // nothing, so only accept those drivers when asked for by name (the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && (requested == nullptr || requested[0] == 0)) {
+        std::fprintf(stderr, "velmo: no display to open a window on\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+        return false;
+    }
     g_postEventType = SDL_RegisterEvents(1);
     if (g_postEventType == static_cast<uint32_t>(-1)) g_postEventType = 0;
     g_videoStarted = true;

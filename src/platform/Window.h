@@ -55,8 +55,8 @@ struct Message {
 
 using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
-// Starts the video, event and timer services. Returns false when no video driver works
-// (the caller then cannot create a window).
+// Starts the video, event and timer services. Returns false, with a line on standard error,
+// when there is no display (SDL's invisible drivers count only when SDL_VIDEODRIVER names them).
 bool InitVideo();
 // Ends them; every window still open is destroyed first.
 void ShutdownVideo();
