@@ -87,7 +87,7 @@ bool Start() {
     s.started = true;
     if (FT_Init_FreeType(&s.library) != 0) s.library = nullptr;
     {
-        ParsingConfig parsing;
+        [[maybe_unused]] ParsingConfig parsing;
         s.config = FcInitLoadConfigAndFonts();
     }
     if (s.library == nullptr || s.config == nullptr) return false;
@@ -400,7 +400,7 @@ bool LoadAliasFile(const char* nativePath) {
     std::fclose(file);
     Service& s = TheService();
     {
-        ParsingConfig parsing;
+        [[maybe_unused]] ParsingConfig parsing;
         if (!FcConfigParseAndLoadFromMemory(s.config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue)) return false;
     }
     std::vector<Alias> aliases = ScanAliases(text);
