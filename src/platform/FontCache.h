@@ -2,6 +2,7 @@
 // file opened once, one strike (face at one size, weight and slant) per distinct description,
 // and the rendered glyphs of each strike. Internal to the platform layer.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -39,10 +40,18 @@ struct Strike {
     int32_t users;     // live fonts on this strike
     uint64_t lastUse;  // for dropping unused strikes
     std::unordered_map<uint32_t, CachedGlyph> glyphs;
+    LogFont logFont;
+    Strike* fallback = nullptr;  // held while this strike lives
+    bool fallbackLooked = false;
 
     // The glyph of a code page 932 character code, rendered on first use. Never null: a code
     // that decodes to nothing gives the face's missing-glyph shape.
     const CachedGlyph* Glyph(uint32_t code);
+
+private:
+    CachedGlyph Render(uint32_t unicode);
+    CachedGlyph RenderPair(uint32_t first, uint32_t second);
+    Strike* Fallback();
 };
 
 // A strike for the description (held until ReleaseStrike), or null when no face is found.

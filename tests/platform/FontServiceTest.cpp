@@ -385,6 +385,34 @@ TEST_F(FontServiceTest, LeadByteWithoutTrailAndUnknownCodesDrawNothingHarmful) {
     EXPECT_FALSE(platform::TextOut(canvas.dc(), 0, 0, nullptr, 1));
 }
 
+// A face without Japanese borrows the default Japanese face's glyphs at its size; a half-width
+// katakana byte read as a lead byte by the game's two-byte rule gives both characters.
+TEST_F(FontServiceTest, MissingGlyphsAndKatakanaPairsStillRead) {
+    struct Case {
+        const char* face;
+        uint32_t code;
+        int16_t advance;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 0x82A0, 20},   // あ from the Japanese face, em 20
+        {"ＭＳ ゴシック", 0xB1B2, 20},  // ｱｲ: two half-width cells
+        {"ＭＳ ゴシック", 0xB1, 10},
+        {"DejaVu Sans", 0xB6DE, 20},   // ｶﾞ, borrowed too
+    };
+    for (const Case& c : cases) {
+        TextCanvas canvas(8, 8);
+        Selected selected(canvas.dc(), MakeLogFont(c.face, -20));
+        platform::GlyphMetrics gm;
+        uint32_t size = platform::GetGlyphOutline(canvas.dc(), c.code, platform::GGO_GRAY8_BITMAP, &gm, 0, nullptr);
+        EXPECT_GT(size, 0u) << std::hex << c.code;
+        EXPECT_EQ(size, ((gm.blackBoxX + 3) & ~3u) * gm.blackBoxY);
+        EXPECT_EQ(gm.cellIncX, c.advance) << std::hex << c.code;
+        std::vector<uint8_t> bitmap(size);
+        platform::GetGlyphOutline(canvas.dc(), c.code, platform::GGO_GRAY8_BITMAP, &gm, size, bitmap.data());
+        EXPECT_EQ(*std::max_element(bitmap.begin(), bitmap.end()), 64);
+    }
+}
+
 TEST_F(FontServiceTest, HugeHeightsAreLimited) {
     TextCanvas canvas(8, 8);
     Selected selected(canvas.dc(), MakeLogFont("ＭＳ ゴシック", -2000000000, 2000000000));
