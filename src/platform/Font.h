@@ -6,8 +6,10 @@
 // 0xA1..0xDF, or lead byte × 256 + trail byte. A code whose high byte is half-width katakana
 // (the game's two-byte rule reads such a byte as a lead byte) is the glyph of both characters
 // side by side. A character that the face lacks is taken from the default Japanese face at
-// the same size. The character set of a LogFont is kept but ignored. Faces, sizes and rendered glyphs are cached for the whole run, so creating and
-// deleting a font around every draw reopens no file and renders no glyph twice.
+// the same size. The character set of a LogFont is kept but ignored.
+//
+// Faces, sizes and rendered glyphs are cached for the whole run, so creating and deleting a
+// font around every draw reopens no file and renders no glyph twice.
 // Main thread only.
 #pragma once
 #include <cstddef>

@@ -310,7 +310,9 @@ TEST_F(FontServiceTest, FamiliesListInstalledNamesAndShippedAliases) {
         },
         &names);
     EXPECT_EQ(result, 1);
-    for (const char* expected : {"IPAGothic", "IPAゴシック", "IPAMincho", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"}) {
+    const char* expectedNames[] = {"IPAGothic",    "IPAゴシック", "IPAMincho",  "ＭＳ ゴシック",
+                                   "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"};
+    for (const char* expected : expectedNames) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     }
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
