@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -425,3 +426,28 @@ TEST_F(FontServiceTest, HugeHeightsAreLimited) {
 }
 
 }  // namespace
+
+#ifdef VELMO_TOOL_PATH
+namespace {
+
+std::string RunTool(const std::string& arguments) {
+    std::string output;
+    FILE* pipe = popen((std::string(VELMO_TOOL_PATH) + " " + arguments).c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+TEST(FontTool, ListsFamiliesAndShowsWhatANameResolvesTo) {
+    std::string aliases = std::string("fonts --aliases ") + VELMO_SOURCE_DIR "/data/fonts/velmo-fonts.conf ";
+    std::string resolved = RunTool(aliases + u8"'ＭＳ Ｐ明朝'");
+    EXPECT_NE(resolved.find(u8"ＭＳ Ｐ明朝 -> IPAPMincho ("), std::string::npos) << resolved;
+    std::string list = RunTool(aliases);
+    EXPECT_NE(list.find(u8"\nＭＳ ゴシック\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("\nIPAGothic\n"), std::string::npos) << list;
+}
+
+}  // namespace
+#endif
