@@ -103,4 +103,18 @@ void BM_GlyphOutlinesCachedLine(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphOutlinesCachedLine);
 
+// The same characters rendered by FreeType every time: what the cache saves.
+void BM_GlyphsUncachedLine(benchmark::State& state) {
+    Canvas canvas;
+    platform::LogFont lf = MessageFont();
+    platform::FontHandle font = platform::CreateFontIndirect(&lf);
+    platform::FontHandle stock = platform::SelectObject(canvas.dc, font);
+    int length = static_cast<int>(std::strlen(kLine));
+    for (auto _ : state) benchmark::DoNotOptimize(platform::RenderTextUncached(canvas.dc, kLine, length));
+    platform::SelectObject(canvas.dc, stock);
+    platform::DeleteObject(font);
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_GlyphsUncachedLine);
+
 }  // namespace

@@ -144,4 +144,9 @@ struct FontCacheCounts {
 };
 FontCacheCounts GetFontCacheCounts();
 
+// Renders every character of the text with the DC's font as GetGlyphOutline would, but with
+// FreeType each time and no cache; returns the coverage bytes made. For benchmarks that set
+// the cache against plain rendering.
+uint32_t RenderTextUncached(DeviceContext dc, const char* text, int length);
+
 }  // namespace platform

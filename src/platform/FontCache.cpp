@@ -66,7 +66,6 @@ struct Service {
     iconv_t decoder = reinterpret_cast<iconv_t>(-1);
 };
 
-// Never destroyed: fonts may still be released while static objects are torn down.
 // fontconfig 2.14 loses a few bytes while it parses configuration files; it is done once a
 // run, so the leak checker is told to look away rather than report it in every test.
 struct ParsingConfig {
@@ -76,6 +75,7 @@ struct ParsingConfig {
 #endif
 };
 
+// Never destroyed: fonts may still be released while static objects are torn down.
 Service& TheService() {
     static Service* service = new Service;
     return *service;

@@ -24,6 +24,9 @@ struct CachedGlyph {
 
 struct FaceFile;
 
+// Code page 932 character code to Unicode; 0 when it has none.
+uint32_t DecodeCp932(uint32_t code);
+
 struct Strike {
     FaceFile* face;
     void* size;  // the FT_Size of this strike
@@ -47,6 +50,8 @@ struct Strike {
     // The glyph of a code page 932 character code, rendered on first use. Never null: a code
     // that decodes to nothing gives the face's missing-glyph shape.
     const CachedGlyph* Glyph(uint32_t code);
+    // The glyph rendered again, bypassing the cache (for measuring what the cache saves).
+    CachedGlyph RenderUncached(uint32_t code) { return Render(DecodeCp932(code)); }
 
 private:
     CachedGlyph Render(uint32_t unicode);
@@ -68,8 +73,5 @@ struct FamilyName {
 const std::vector<FamilyName>& InstalledFamilies();
 
 bool LoadAliasFile(const char* nativePath);
-
-// Code page 932 character code to Unicode; 0 when it has none.
-uint32_t DecodeCp932(uint32_t code);
 
 }  // namespace platform
