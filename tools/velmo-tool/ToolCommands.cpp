@@ -5,6 +5,8 @@
 const std::vector<ToolCommand>& ToolCommandTable() {
     static const std::vector<ToolCommand> table = {
         {"version", "print the tool's version", RunVersion},
+        {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
+         RunFonts},
     };
     return table;
 }

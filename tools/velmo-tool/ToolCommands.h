@@ -13,3 +13,4 @@ const std::vector<ToolCommand>& ToolCommandTable();
 
 // Commands (one line each, in the order they print).
 int RunVersion(int argc, char** argv);
+int RunFonts(int argc, char** argv);
