@@ -11,5 +11,6 @@ cp -f "$build/velmo" "$game/velmo"
 for item in "$top"/demo/*; do
   cp -rf "$item" "$game/"
 done
+cp -f "$top/data/fonts/velmo-fonts.conf" "$game/velmo-fonts.conf"
 rm -f "$game/README.md"
 for folder in cg voice bgm movie; do mkdir -p "$game/$folder"; done
