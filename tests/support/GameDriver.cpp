@@ -43,6 +43,8 @@ GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) 
 GameDriver::~GameDriver() {
     if (started_ && !shutDown_) Shutdown();
     platform::ShutdownVideo();
+    // The window died with the video; later runs in this process must not see its handle.
+    g_app.mainWindow = nullptr;
     platform::SetModuleFileNameForTests(std::string());
     platform::UseRealClock();
 }
