@@ -13,3 +13,5 @@ const std::vector<ToolCommand>& ToolCommandTable();
 
 // Commands (one line each, in the order they print).
 int RunVersion(int argc, char** argv);
+int RunDumpSce(int argc, char** argv);
+int RunDumpDebug(int argc, char** argv);
