@@ -213,3 +213,29 @@ TEST_F(ScriptCompile, MissingCgFolderSkipsTheReport) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "CGフォルダが存在しない");
 }
+
+TEST_F(ScriptCompile, ImageLargerThanTheCodeBufferIsRefused) {
+    // 9 bytes per message line: 340,000 lines need more than the 3,000,000-byte buffer.
+    std::string source;
+    source.reserve(340000 * 2);
+    for (int i = 0; i < 340000; ++i) source += "a ";
+    ASSERT_EQ(Compile(source), 0);
+    EXPECT_EQ(script_->lastOutcome, CompileOutcome::kFailed);
+    EXPECT_FALSE(Exists("velmo_sce.dat"));
+    std::vector<std::string> messages = LogMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("コンパイル結果がバッファの大きさ（3000000バイト）を超えました。", 0), 0u);
+}
+
+TEST_F(ScriptCompile, LineMapStopsAtTheCapacityTheReaderKeeps) {
+    // 5 bytes and one record per command: the records run out before the code buffer does.
+    std::string source = "CompileLevel 1\n";
+    const int commands = kDebugRecordCapacity + 10;
+    source.reserve(source.size() + static_cast<size_t>(commands) * 5);
+    for (int i = 0; i < commands; ++i) source += "CF a\n";
+    ASSERT_EQ(Compile(source), 1);
+    EXPECT_EQ(ReadFile("modebug.bin").size(), static_cast<size_t>(kDebugRecordCapacity) * 8);
+    std::vector<std::string> messages = LogMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "デバッグ用の行情報が上限（375000件）を超えました。これ以降の行情報は記録されません。");
+}
