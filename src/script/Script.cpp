@@ -213,6 +213,7 @@ int Script::Load(const char* baseName, int mode) {
     } else if (mode == 2 || mode == 3) {
         int result = Compile();
         code.Free();
+        debugBuffer.Free();
         if (result != 1 || mode == 2) return 0;
     }
 
