@@ -62,7 +62,9 @@ TEST(ScenarioStart, CompileAndPlayLoadsTheNewImage) {
         surface->Unlock();
     }
     for (Surface* layer : g_script.layerSurfaces) {
-        if (layer) EXPECT_EQ(layer->GetInfo().type, 0u);
+        if (layer) {
+            EXPECT_EQ(layer->GetInfo().type, 0u);
+        }
     }
     EXPECT_EQ(g_script.cgLoadSurfaces[Script::kCgLoadSurfaceCount - 1]->Width(), 800);
     driver.Close(GameDriver::Now() + 50);
