@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 
@@ -75,9 +76,7 @@ int Surface32::ScreenColor(uint32_t colour, const Rect* rect) {
     int status = BeginArea(rect, &a);
     if (status != -1) return status;
     uint32_t k = ColourToPixel(colour);
-    EachDest(a, [k](uint32_t& d) {
-        d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return v + (((255 - v) * c) >> 8); });
-    });
+    for (int32_t j = 0; j < a.height; ++j) ScreenRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
     return EndArea(nullptr, nullptr);
 }
 
@@ -86,7 +85,7 @@ int Surface32::MultiplyColor(uint32_t colour, const Rect* rect) {
     int status = BeginArea(rect, &a);
     if (status != -1) return status;
     uint32_t k = ColourToPixel(colour);
-    EachDest(a, [k](uint32_t& d) { d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return (v * c) >> 8; }); });
+    for (int32_t j = 0; j < a.height; ++j) MultiplyRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
     return EndArea(nullptr, nullptr);
 }
 
