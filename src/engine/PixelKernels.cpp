@@ -77,9 +77,12 @@ void MaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i channels = Lanes(0xFF, 0xFF, 0xFF);
         for (; i + 4 <= n; i += 4) {
+            __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+            __m128i keep = _mm_cmpeq_epi32(mv, zero);
+            // Sprites are mostly empty mask around the figure.
+            if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
             __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
             // The mask's top byte weights nothing; both weights are 0 in that lane.
             __m128i mLo = _mm_and_si128(_mm_unpacklo_epi8(mv, zero), channels);
             __m128i mHi = _mm_and_si128(_mm_unpackhi_epi8(mv, zero), channels);
@@ -88,7 +91,6 @@ void MaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
             __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(channels, mHi)),
                                        _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), mHi));
             __m128i blended = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-            __m128i keep = _mm_cmpeq_epi32(mv, zero);
             __m128i out = _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, blended));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
         }
