@@ -130,6 +130,9 @@ int Surface32::Mosaic(int32_t blockSize, const Rect* rect, int32_t step, int32_t
     if (blockSize < 1 || step < 1) return kStatusBadArgument;
     // Keeps every cell at 256 samples or fewer.
     if (blockSize / step >= 16) step = blockSize / 8;
+    // A step past the surface samples the first pixel alone either way; this keeps x + step
+    // in range.
+    step = std::min(step, std::max(info.width, info.height) + 1);
     Rect r;
     ResolveRect(&r, rect);
     if (r.right - r.left < 0 && r.bottom - r.top < 0) return kStatusClippedAway;
@@ -179,20 +182,26 @@ int Surface32::Blur(int32_t radius, Surface* source, const Rect* rect, int32_t s
         Unlock();
         return source->info.lastStatus;
     }
+    // As in Mosaic: a longer step samples the pixel alone either way.
+    step = std::min(step, std::max(info.width, info.height) + 1);
     const int32_t reach = step * (radius / step);
     const int32_t sourcePitch = source->Pitch();
-    // First sample at or after `edge` that keeps the remainder of v - reach.
-    auto firstSample = [step](int32_t v, int32_t reachValue, int32_t edge) {
-        int32_t first = v - reachValue;
+    // First sample at or after `edge` that keeps the remainder of v − reach (64 bits: the
+    // radius may be anything).
+    auto firstSample = [step, reach](int32_t v, int32_t edge) {
+        int64_t first = int64_t{v} - reach;
         if (first < edge) first += (edge - first + step - 1) / step * step;
-        return first;
+        return static_cast<int32_t>(first);
+    };
+    auto lastSample = [reach](int32_t v, int32_t end) {
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{v} + reach, end - 1));
     };
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        int32_t rowFirst = firstSample(y, reach, r.top);
-        int32_t rowLast = std::min(y + reach, r.bottom - 1);
+        int32_t rowFirst = firstSample(y, r.top);
+        int32_t rowLast = lastSample(y, r.bottom);
         for (int32_t x = r.left; x < r.right; ++x) {
-            int32_t columnFirst = firstSample(x, reach, r.left);
-            int32_t columnLast = std::min(x + reach, r.right - 1);
+            int32_t columnFirst = firstSample(x, r.left);
+            int32_t columnLast = lastSample(x, r.right);
             uint32_t red = 0, green = 0, blue = 0, count = 0;
             for (int32_t yy = rowFirst; yy <= rowLast; yy += step) {
                 const uint32_t* row = from + static_cast<ptrdiff_t>(yy) * sourcePitch;

@@ -105,12 +105,13 @@ int Surface32::ColorDodgeKey(int32_t x, int32_t y, Surface* source, const Rect* 
 
 int Surface32::ColorDodgeColor(int32_t x, int32_t y, uint32_t colour, const Rect* rect) {
     if (rect == nullptr) return kStatusNullPointer;
-    int32_t w = rect->right - rect->left;
-    int32_t h = rect->bottom - rect->top;
+    const int64_t w = int64_t{rect->right} - rect->left;
+    const int64_t h = int64_t{rect->bottom} - rect->top;
     if (w < 0 && h < 0) return kStatusClippedAway;
     // The area is kept inside the surface rather than trusted to lie there.
-    Rect area = {x, y, x + std::max(w, 0), y + std::max(h, 0)};
-    ClampRect(&area);
+    auto clamp = [](int64_t v, int32_t limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
+    const Rect area = {clamp(x, info.width), clamp(y, info.height), clamp(x + std::max<int64_t>(w, 0), info.width),
+                       clamp(y + std::max<int64_t>(h, 0), info.height)};
     auto* pixels = static_cast<uint32_t*>(Lock());
     if (pixels == nullptr) return info.lastStatus;
     const uint32_t k = ColourToPixel(colour);
