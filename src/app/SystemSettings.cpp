@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "engine/MemoryFile.h"
+
 SystemSettings::SystemSettings() {
     std::memset(&data, 0, sizeof data);
     SetDefaults();
@@ -20,4 +24,16 @@ void SystemSettings::SetDefaultVolumes() {
     v.voiceLevel = 100;
     v.voice2Level = 100;
     v.effectLevel = 80;
+}
+
+void SystemSettings::Save() {
+    String path(g_app.programFolder.CStr());
+    path.Append("\\velmo_system.dat");
+    MemoryFile record;
+    record.Allocate(sizeof data);
+    if (record.GetData() == nullptr) return;
+    std::memcpy(record.GetData(), &data, sizeof data);
+    MemoryFile framed;
+    if (scrambler.ScrambleStream(&record, &framed) != kStatusOk) return;
+    framed.SaveFile(path.CStr(), 0);
 }
