@@ -165,6 +165,7 @@ uint8_t Script::RunCommand(int mode) {
     const int32_t end = CodeEnd();
     if (commandStart_ >= end) {
         code.Seek(end);
+        lastOpcode = kOpEndOfCode;
         return kOpEndOfCode;
     }
     uint8_t opcode = FetchU8();
@@ -180,7 +181,9 @@ uint8_t Script::RunCommand(int mode) {
     if (!info) return opcode;
     Operands decoded;
     if (!DecodeOperands(*info, &decoded)) {
+        // A command cut off by the end of the code is not run.
         code.Seek(end);
+        lastOpcode = kOpEndOfCode;
         return kOpEndOfCode;
     }
     Handler handler = index.rows[opcode];
