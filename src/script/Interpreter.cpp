@@ -217,7 +217,7 @@ int Script::Jump(int32_t offset) {
 }
 
 void Script::MarkRead(int32_t serial) {
-    if (serial < 0 || serial >= SystemData::kReadMarkCount) return;
+    if (serial < 0 || serial >= kReadMarkCount) return;
     uint8_t& mark = g_systemSettings.data.readMarks[serial];
     if (mark & 1) {
         skipStop = 0;
@@ -255,7 +255,7 @@ void Script::ReturnFromGosub(bool quiet) {
 }
 
 void Script::RecordScene(int32_t scene) {
-    if (scene < 0 || scene >= SystemData::kSceneCount) return;
+    if (scene < 0 || scene >= kSceneCount) return;
     SystemData& data = g_systemSettings.data;
     if (data.sceneUnlocked[scene] != 0) return;
     data.sceneUnlocked[scene] = 1;
@@ -264,7 +264,7 @@ void Script::RecordScene(int32_t scene) {
     char name[ScenarioState::kNameSize + 1];
     std::memcpy(name, g_scenarioState.bgName, ScenarioState::kNameSize);
     name[ScenarioState::kNameSize] = 0;
-    SetStringFlag(data.sceneBgName[scene], SystemData::kSceneBgNameSize, name);
+    SetStringFlag(data.sceneBgName[scene], kSceneBgNameSize, name);
     g_systemSettings.Save();
 }
 

@@ -12,11 +12,11 @@ int32_t* Script::FlagSlot(uint8_t kind, int32_t number, bool allowCgAndScene) {
     switch (kind) {
         case kKindLocalFlag:
             return number < ScenarioState::kLocalFlagCount ? &g_scenarioState.localFlags[number] : nullptr;
-        case kKindGlobalFlag: return number < SystemData::kGlobalFlagCount ? &data.globalFlags[number] : nullptr;
+        case kKindGlobalFlag: return number < kGlobalFlagCount ? &data.globalFlags[number] : nullptr;
         case kKindCgFlag:
-            return allowCgAndScene && number < SystemData::kCgSeenCount ? &data.cgSeen[number] : nullptr;
+            return allowCgAndScene && number < kCgCount ? &data.cgSeen[number] : nullptr;
         case kKindSceneFlag:
-            return allowCgAndScene && number < SystemData::kSceneCount ? &data.sceneUnlocked[number] : nullptr;
+            return allowCgAndScene && number < kSceneCount ? &data.sceneUnlocked[number] : nullptr;
         default: return nullptr;
     }
 }

@@ -187,13 +187,13 @@ std::string ScenarioRunner::Describe() {
     for (int i = 0; i < ScenarioState::kLocalFlagCount; ++i) {
         if (now.localFlags[i] != before_.localFlags[i]) out << " f" << i << "=" << now.localFlags[i];
     }
-    for (int i = 0; i < SystemData::kGlobalFlagCount; ++i) {
+    for (int i = 0; i < kGlobalFlagCount; ++i) {
         if (system.globalFlags[i] != beforeSystem_.globalFlags[i]) out << " g" << i << "=" << system.globalFlags[i];
     }
-    for (int i = 0; i < SystemData::kCgSeenCount; ++i) {
+    for (int i = 0; i < kCgCount; ++i) {
         if (system.cgSeen[i] != beforeSystem_.cgSeen[i]) out << " c" << i << "=" << system.cgSeen[i];
     }
-    for (int i = 0; i < SystemData::kSceneCount; ++i) {
+    for (int i = 0; i < kSceneCount; ++i) {
         if (system.sceneUnlocked[i] != beforeSystem_.sceneUnlocked[i]) out << " v" << i << "=" << system.sceneUnlocked[i];
     }
     for (int i = 0; i < ScenarioState::kStringFlagCount; ++i) {
