@@ -15,3 +15,5 @@ const std::vector<ToolCommand>& ToolCommandTable();
 int RunVersion(int argc, char** argv);
 int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
+int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
+int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
