@@ -45,7 +45,7 @@ TEST(Interpreter, PlaysMessagesChoicesAndFlagsToEachWait) {
     s.Label("end").Op(kOpKeyWait).Narration("Bye", 3);
     const int32_t endOfCode = s.Here();
     ScenarioRunner runner(s.Build());
-
+    ASSERT_TRUE(runner.Loaded());
     const std::vector<std::string> lines = runner.Play("c 2 c c c c");
     const std::string end = "pos=" + std::to_string(endOfCode) + " stop=EndOfCode depth=0";
     const std::vector<std::string> expected = {
@@ -388,4 +388,15 @@ TEST(Interpreter, DebugViewShowsTheSourceAroundTheCommand) {
     for (char*& line : g_script.sourceLines) line = nullptr;
     g_script.sourceLineCount = 0;
     g_script.debugRecords.clear();
+}
+
+TEST(Interpreter, RunsACompiledSourceText) {
+    ScenarioRunner runner(std::string("First\nGoto later\nSkipped\nLabel later\nLast\n"));
+    ASSERT_TRUE(runner.Loaded());
+    const std::vector<std::string> lines = runner.Play("c c");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("stop=MessageNarration message#0=\"First\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("stop=MessageNarration message#2=\"Last\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("stop=EndOfCode"), std::string::npos) << lines[2];
+    EXPECT_EQ(g_systemSettings.data.readMarks[1], 0);
 }

@@ -5,6 +5,8 @@
 #include <new>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/SaveSlots.h"
@@ -40,14 +42,6 @@ std::string WindowsFolder(const std::string& native) {
     return folder + "\\";
 }
 
-void FreeTexts() {
-    for (int32_t i = 0; i < kMaxTexts; ++i) {
-        delete[] g_script.texts[i];
-        g_script.texts[i] = nullptr;
-    }
-    g_script.textCount = 0;
-}
-
 int32_t Read32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -57,40 +51,28 @@ std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 }  // namespace
 
-ScenarioRunner::ScenarioRunner(const std::vector<uint8_t>& image) : image_(image) {
-    platform::UseManualClock(1000);
-    g_app.programFolder.Assign(WindowsFolder(folder_.Path()).c_str());
-    g_saveSlots.ResetState();
-    std::memset(&g_systemSettings.data, 0, sizeof(g_systemSettings.data));
-    g_systemSettings.SetDefaults();
-    g_systemSettings.SetDefaultVolumes();
-
-    // The image goes into the folder framed as shipped and comes back the way the game reads it.
+ScenarioRunner::ScenarioRunner(const std::vector<uint8_t>& image) {
+    Prepare();
+    // The image goes into the folder framed as shipped and is loaded the way the game loads it.
     MemoryFile plain;
     plain.Allocate(static_cast<uint32_t>(image.size()));
     if (!image.empty()) std::memcpy(plain.GetData(), image.data(), image.size());
     MemoryFile framed;
     StreamScrambler scrambler;
     scrambler.ScrambleStream(&plain, &framed);
-    std::string path = folder_.File("velmo_sce.dat");
-    framed.SaveFile(path.c_str(), 0);
-    MemoryFile loaded;
-    loaded.LoadFile(path.c_str(), 0);
-    g_script.code.Free();
-    scrambler.UnscrambleStream(&loaded, &g_script.code);
+    framed.SaveFile(folder_.File("velmo_sce.dat").c_str(), 0);
+    LoadScenario(0);
+}
 
-    FreeTexts();
-    ScriptImageView view;
-    std::string error;
-    const uint8_t* data = g_script.code.GetData();
-    if (data && view.Parse(data, g_script.code.GetLength(), &error)) {
-        for (const std::string& text : view.texts) {
-            if (g_script.textCount >= kMaxTexts) break;
-            char* copy = new char[text.size() + 1];
-            std::memcpy(copy, text.c_str(), text.size() + 1);
-            g_script.texts[g_script.textCount++] = copy;
-        }
-    }
+ScenarioRunner::ScenarioRunner(const std::string& source) {
+    Prepare();
+    WriteWholeFile(folder_.File("velmo_sce.txt"), std::vector<unsigned char>(source.begin(), source.end()));
+    // Launch mode 3: compile, then play the image just written.
+    LoadScenario(3);
+}
+
+void ScenarioRunner::LoadScenario(int mode) {
+    loaded_ = g_script.Load("velmo_sce", mode) == 1;
     g_script.skipStop = 0;
     g_script.replayMode = 0;
     g_script.debugMode = 0;
@@ -107,10 +89,24 @@ ScenarioRunner::~ScenarioRunner() {
     g_app.screens[kScreenGame] = savedScreen_;
     g_app.currentScreen = savedCurrent_;
     delete screen_;
-    FreeTexts();
+    g_script.FreeAll();
     g_script.code.Free();
+    if (!oldFolder_.empty() && chdir(oldFolder_.c_str()) != 0) oldFolder_.clear();
     g_app.programFolder.Assign("");
     platform::UseRealClock();
+}
+
+void ScenarioRunner::Prepare() {
+    platform::UseManualClock(1000);
+    // compile.log is written to the current folder.
+    char cwd[4096];
+    oldFolder_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    if (chdir(folder_.Path().c_str()) != 0) oldFolder_.clear();
+    g_app.programFolder.Assign(WindowsFolder(folder_.Path()).c_str());
+    g_saveSlots.ResetState();
+    std::memset(&g_systemSettings.data, 0, sizeof(g_systemSettings.data));
+    g_systemSettings.SetDefaults();
+    g_systemSettings.SetDefaultVolumes();
 }
 
 void ScenarioRunner::SetScreenState(int state) { static_cast<RecordingScreen*>(screen_)->state = state; }

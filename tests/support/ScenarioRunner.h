@@ -15,6 +15,8 @@ class Screen;
 class ScenarioRunner {
 public:
     explicit ScenarioRunner(const std::vector<uint8_t>& image);
+    // A scenario source text, compiled into the folder first (as launch mode 3 does).
+    explicit ScenarioRunner(const std::string& source);
     ~ScenarioRunner();
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
@@ -34,13 +36,18 @@ public:
     // The state the current screen reports (6 is skipping).
     void SetScreenState(int state);
     const TempFolder& Folder() const { return folder_; }
+    // 1 when Script::Load accepted the scenario.
+    bool Loaded() const { return loaded_; }
     std::string SettingsPath() const { return folder_.File("velmo_system.dat"); }
 
 private:
+    void Prepare();
+    void LoadScenario(int mode);
     std::string Describe();
 
     TempFolder folder_;
-    std::vector<uint8_t> image_;
+    std::string oldFolder_;
+    bool loaded_ = false;
     std::vector<int> notices_;
     Screen* screen_ = nullptr;
     Screen* savedScreen_ = nullptr;
