@@ -177,7 +177,9 @@ uint8_t Script::RunCommand(int mode) {
         code.Seek(commandStart_);
         return kOpEndOfCode;
     }
-    const ScriptOpcodeInfo* info = FindScriptOpcode(opcode);
+    // 180 is Select under another number: the same operands and handler, its own result.
+    const bool selectAlias = opcode == kResultTrainer;
+    const ScriptOpcodeInfo* info = FindScriptOpcode(selectAlias ? static_cast<uint8_t>(kOpSelect) : opcode);
     if (!info) return opcode;
     Operands decoded;
     if (!DecodeOperands(*info, &decoded)) {
@@ -186,9 +188,10 @@ uint8_t Script::RunCommand(int mode) {
         lastOpcode = kOpEndOfCode;
         return kOpEndOfCode;
     }
-    Handler handler = index.rows[opcode];
+    Handler handler = index.rows[info->opcode];
     if (!handler) return opcode;
-    return (this->*handler)(*info, decoded, mode);
+    uint8_t result = (this->*handler)(*info, decoded, mode);
+    return selectAlias ? opcode : result;
 }
 
 int Script::RunUntilWait(int mode) {

@@ -65,6 +65,17 @@ TEST(Interpreter, PlaysMessagesChoicesAndFlagsToEachWait) {
     EXPECT_STREQ(g_scenarioState.saveComment, "選択肢");
 }
 
+TEST(Interpreter, OpcodeOneEightyIsASelect) {
+    ScenarioImage s;
+    s.Op(180).U8(2).Text("a").Text("b").Op(kOpSelectCase).U8(2).Narration("b taken", 1);
+    ScenarioRunner runner(s.Build());
+    runner.Start();
+    EXPECT_EQ(g_scenarioState.resumePos, 12);
+    EXPECT_EQ(g_scenarioState.commandPos, 0);
+    EXPECT_EQ(g_script.ProgramCounter(), 22);
+    EXPECT_EQ(runner.Choose(2), "pos=33 stop=MessageNarration message#1=\"b taken\" depth=0");
+}
+
 TEST(Interpreter, CaseBodyWithoutBreakStopsAtTheNextCase) {
     ScenarioImage s;
     s.Op(kOpSelect).U8(2).Text("a").Text("b");
