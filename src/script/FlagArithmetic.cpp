@@ -74,8 +74,9 @@ void AppendStringFlag(char* destination, int32_t size, const char* source) {
     // A flag joined to itself: copy the original part before it grows.
     char copy[1024];
     if (source == destination) {
-        std::memcpy(copy, destination, have);
-        copy[have] = 0;
+        size_t kept = have < sizeof(copy) - 1 ? have : sizeof(copy) - 1;
+        std::memcpy(copy, destination, kept);
+        copy[kept] = 0;
         source = copy;
     }
     size_t length = FittingLength(source, static_cast<size_t>(size) - 1 - have);
