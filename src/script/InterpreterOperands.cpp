@@ -85,6 +85,6 @@ void Script::UpdateDebugView(int32_t opcodeEnd) {
         int64_t i = static_cast<int64_t>(line) - 11 + k;
         if (i < 0 || i >= kMaxSourceLines) continue;
         const char* text = i < sourceLineCount ? sourceLines[i] : nullptr;
-        debugRows[k] = text ? text : " ";
+        debugRows[k].Assign(text ? text : " ");
     }
 }

@@ -195,7 +195,8 @@ public:
     static int32_t* FlagSlot(uint8_t kind, int32_t number, bool allowCgAndScene);
 
     // Texts shown by the running-scenario window's 26 line controls, top to bottom.
-    const char* debugRows[kDebugRows] = {};
+    // Copies, so that freeing the source lines leaves nothing dangling.
+    String debugRows[kDebugRows];
 
 private:
     using Handler = uint8_t (Script::*)(const ScriptOpcodeInfo& info, const Operands& ops, int mode);

@@ -384,17 +384,17 @@ TEST(Interpreter, DebugViewShowsTheSourceAroundTheCommand) {
     for (int i = 0; i < 40; ++i) g_script.sourceLines[i] = i == 5 ? nullptr : &lines[i][0];
     g_script.sourceLineCount = 40;
     g_script.debugRecords = {{13, 2}, {0, 0}, {14, 30}};
-    for (const char*& row : g_script.debugRows) row = "old";
+    for (String& row : g_script.debugRows) row.Assign("old");
     g_script.debugMode = 1;
     runner.Start();
-    for (int k = 0; k < 9; ++k) EXPECT_STREQ(g_script.debugRows[k], "old") << k;
-    EXPECT_STREQ(g_script.debugRows[11], "3 line");  // entry L + 1 beside the marker row
-    EXPECT_STREQ(g_script.debugRows[12], "4 line");
-    EXPECT_STREQ(g_script.debugRows[14], " ");  // entry 5 has no text
-    EXPECT_STREQ(g_script.debugRows[25], "17 line");
+    for (int k = 0; k < 9; ++k) EXPECT_STREQ(g_script.debugRows[k].CStr(), "old") << k;
+    EXPECT_STREQ(g_script.debugRows[11].CStr(), "3 line");  // entry 2
+    EXPECT_STREQ(g_script.debugRows[12].CStr(), "4 line");  // entry L + 1, beside the marker
+    EXPECT_STREQ(g_script.debugRows[14].CStr(), " ");  // entry 5 has no text
+    EXPECT_STREQ(g_script.debugRows[25].CStr(), "17 line");
     // The list ends at the first record with offset 0.
     runner.Click();
-    EXPECT_STREQ(g_script.debugRows[12], "4 line");
+    EXPECT_STREQ(g_script.debugRows[12].CStr(), "4 line");  // entry L + 1, beside the marker
     g_script.debugMode = 0;
     for (char*& line : g_script.sourceLines) line = nullptr;
     g_script.sourceLineCount = 0;
