@@ -394,7 +394,7 @@ TEST(Interpreter, DebugViewShowsTheSourceAroundTheCommand) {
     EXPECT_STREQ(g_script.debugRows[25].CStr(), "17 line");
     // The list ends at the first record with offset 0.
     runner.Click();
-    EXPECT_STREQ(g_script.debugRows[12].CStr(), "4 line");  // entry L + 1, beside the marker
+    EXPECT_STREQ(g_script.debugRows[12].CStr(), "4 line");  // unchanged
     g_script.debugMode = 0;
     for (char*& line : g_script.sourceLines) line = nullptr;
     g_script.sourceLineCount = 0;
