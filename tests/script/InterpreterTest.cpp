@@ -411,3 +411,28 @@ TEST(Interpreter, RunsACompiledSourceText) {
     EXPECT_NE(lines[2].find("stop=EndOfCode"), std::string::npos) << lines[2];
     EXPECT_EQ(g_systemSettings.data.readMarks[1], 0);
 }
+
+TEST(Interpreter, ValueOperandsByKind) {
+    struct Case {
+        uint8_t kind;
+        int wide;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {kKindLocalFlag, 0, 11},  {kKindGlobalFlag, 0, 22}, {kKindImmediate, 1, -5},
+        {kKindText, 1, -5},       {kKindStringFlag, 0, 0},  {kKindLocalFlag, 0, 0},  // number 900: none
+    };
+    for (const Case& c : cases) {
+        ScenarioImage s;
+        s.U8(c.kind);
+        if (c.wide) s.I32(-5);
+        else s.U16(c.expected == 0 && c.kind == kKindLocalFlag ? 900 : 3);
+        const int32_t behind = s.Here();
+        ScenarioRunner runner(s.Build());
+        g_scenarioState.localFlags[3] = 11;
+        g_systemSettings.data.globalFlags[3] = 22;
+        g_script.Jump(12);
+        EXPECT_EQ(g_script.ReadValue(), c.expected) << int(c.kind);
+        EXPECT_EQ(g_script.ProgramCounter(), behind) << int(c.kind);
+    }
+}
