@@ -1,5 +1,7 @@
 // The debug flag window (launch modes 1 and 6).
 #pragma once
+#include <cstdint>
+
 #include "platform/Window.h"
 
 class FlagWindow {
@@ -7,6 +9,8 @@ public:
     virtual ~FlagWindow() = default;
     void Init(platform::WindowHandle dialog) { window = dialog; }
     void RefreshAll() {}
+    // A flag changed by the script (kind byte and number); the pages come with the window.
+    void OnFlagChanged(uint8_t, int32_t) {}
     void Release() { window = nullptr; }
     platform::WindowHandle window = nullptr;
 };

@@ -11,6 +11,8 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
         {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
         {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
+        {"run-sce", "FOLDER [ANSWER...]: run FOLDER's velmo_sce.dat to each wait (c click, 1-9 choice, tN ms)",
+         RunRunSce},
     };
     return table;
 }
