@@ -7,6 +7,7 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"version", "print the tool's version", RunVersion},
         {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
+        {"play-effect", "N A.png B.png OUTDIR [FRAME...]: play effect N, write frames and presents", RunPlayEffect},
     };
     return table;
 }
