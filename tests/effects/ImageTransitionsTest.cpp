@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effects/EffectTestSupport.h"
 #include "platform/Clock.h"
 
@@ -128,4 +130,33 @@ TEST_F(EffectTest, ColourFadeStepsByTheClockAlone) {
     EXPECT_EQ(Play(72, &same), 620u);
     ASSERT_EQ(shown.size(), 32u);
     for (uint32_t pixel : shown) EXPECT_EQ(pixel, 0x00FE7F00u);
+}
+
+TEST_F(EffectTest, RotationsTurnByTheirFrameAngles) {
+    // Old: a thick white ray from the centre to the right edge; new: black. The ray of frame i
+    // lies at minus the frame's angle, as the picture is sampled at the turned position.
+    FillPixels(fresh, [](int, int) -> uint32_t { return 0; });
+    display->target = nullptr;
+    struct Case {
+        EffectNumber number;
+        std::vector<std::pair<int, double>> frames;  // present index, degrees
+    };
+    const Case cases[] = {{33, {{0, -20}, {1, -39}, {2, -64}, {3, -95}}}, {34, {{0, 20}, {3, 95}}}, {35, {{1, -36}}}};
+    auto at = [](double degrees) {
+        double t = -degrees * 3.14159265358979 / 180.0;
+        return std::pair<int, int>{400 + static_cast<int>(200 * std::cos(t)), 300 + static_cast<int>(200 * std::sin(t))};
+    };
+    for (const Case& c : cases) {
+        FillPixels(back, [](int x, int y) -> uint32_t { return (x >= 400 && y >= 295 && y <= 305) ? 0x00FFFFFF : 0; });
+        display->onPresent = [&](int index) {
+            for (auto [frame, degrees] : c.frames) {
+                if (frame != index) continue;
+                auto [x, y] = at(degrees);
+                auto [x2, y2] = at(degrees + 15);
+                EXPECT_GT(PixelAt(back, x, y) & 0xFF, 100u) << c.number << " frame " << frame;
+                EXPECT_LT(PixelAt(back, x2, y2) & 0xFF, 50u) << c.number << " frame " << frame;
+            }
+        };
+        Play(c.number);
+    }
 }
