@@ -9,12 +9,7 @@
 
 int EffectModeSetting() { return g_systemSettings.data.effectMode; }
 
-int LoadRuleImage(PixelSurface* surface, const char* name) {
-    // Image loading by name is not part of the application yet: the transition plays as a cut.
-    (void)surface;
-    (void)name;
-    return 0;
-}
+int LoadRuleImage(PixelSurface* surface, const char* name) { return g_app.LoadImage(surface, name); }
 
 void FatalNoMemory() {
     platform::MessageBox(nullptr, "メモリ確保に失敗しました", g_app.identity.CStr(), platform::MB_ICONEXCLAMATION);

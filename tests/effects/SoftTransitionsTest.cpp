@@ -3,8 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/Application.h"
 #include "effects/EffectTestSupport.h"
+#include "engine/PngCodec.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -161,4 +165,40 @@ TEST_F(SoftTransitionTest, RowBlindsLeaveTheirFirstRowsAtOneBlend) {
             EXPECT_EQ(PixelAt(back, 400, row), Blended(kOld, kNew, 255)) << number << " row " << row;
         }
     }
+}
+
+TEST_F(SoftTransitionTest, RuleImagesComeFromThePictureFolder) {
+    TempFolder folder;
+    String savedFolder;
+    savedFolder.Assign(g_app.cgFolder.CStr());
+    g_app.cgFolder.Assign((folder.Path() + "/").c_str());
+    g_effectPlayer.ruleLoader = nullptr;
+    g_effectPlayer.Init();
+    PixelSurface* rule = MakeSurface(0);
+    FillPixels(rule, [](int x, int) -> uint32_t { return x < 400 ? 0 : 31; });
+    PngCodec codec;
+    ASSERT_EQ(codec.SaveContainer(folder.File("pef_cir.mrp").c_str(), rule), kStatusOk);
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const char* text, const char*, uint32_t) {
+        boxes.push_back(text);
+        return platform::IDOK;
+    });
+
+    EffectParams params = RuleParams("pef_cir");
+    Play(50, &params);
+    EXPECT_EQ(Waits(), 49);
+    EXPECT_EQ(PixelAt(back, 10, 10), Soft(kOld, kNew, 0));
+    EXPECT_EQ(PixelAt(back, 410, 10), Soft(kOld, kNew, 0));
+    EXPECT_TRUE(boxes.empty());
+
+    // A name that cannot be loaded: the loader's message, then a cut.
+    back->Fill(0x00604020, nullptr);
+    params = RuleParams("pef_clo");
+    EXPECT_EQ(Play(50, &params), 0u);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(display->presents.size(), 1u);
+    EXPECT_TRUE(BackIs(kNew));
+
+    platform::SetMessageBoxHook(nullptr);
+    g_app.cgFolder.Assign(savedFolder.CStr());
 }
