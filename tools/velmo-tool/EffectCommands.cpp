@@ -116,7 +116,9 @@ void Usage() {
                  "       [--rule RULE.png] [--name NAME] [--mode 0|1|2] [--draw-ms MS]\n"
                  "  plays effect N from A to B on the manual clock; writes OUTDIR/presents.txt (frame, ms,\n"
                  "  left, top, right, bottom), OUTDIR/frame_NNN.png for the frames asked for and\n"
-                 "  OUTDIR/final.png; --draw-ms is the time each present takes (default 10)\n");
+                 "  OUTDIR/final.png; --draw-ms is the time each present takes (default 10); --params\n"
+                 "  fills the parameter block (shake, flash, colour fade); --rule takes the rule picture of\n"
+                 "  effect 50 from a PNG, else --name NAME loads NAME.mrp or NAME.bmp from the current folder\n");
 }
 
 }  // namespace
