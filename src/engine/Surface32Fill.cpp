@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 
@@ -75,9 +76,7 @@ int Surface32::ScreenColor(uint32_t colour, const Rect* rect) {
     int status = BeginArea(rect, &a);
     if (status != -1) return status;
     uint32_t k = ColourToPixel(colour);
-    EachDest(a, [k](uint32_t& d) {
-        d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return v + (((255 - v) * c) >> 8); });
-    });
+    for (int32_t j = 0; j < a.height; ++j) ScreenRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
     return EndArea(nullptr, nullptr);
 }
 
@@ -86,7 +85,7 @@ int Surface32::MultiplyColor(uint32_t colour, const Rect* rect) {
     int status = BeginArea(rect, &a);
     if (status != -1) return status;
     uint32_t k = ColourToPixel(colour);
-    EachDest(a, [k](uint32_t& d) { d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return (v * c) >> 8; }); });
+    for (int32_t j = 0; j < a.height; ++j) MultiplyRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
     return EndArea(nullptr, nullptr);
 }
 
@@ -230,17 +229,30 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
     // A smaller destination only receives what fits in it.
     const int32_t columns = std::min(width, destination->Width());
     const int32_t rows = std::min(height, destination->Height());
+    // The column terms W2 + d·cos and H2 + d·sin do not change from row to row; kept in the
+    // formula's own order of operations so the truncated positions stay the same.
+    constexpr int32_t kTableColumns = 1024;
+    double columnX[kTableColumns];
+    double columnY[kTableColumns];
+    const bool tabled = columns <= kTableColumns;
+    for (int32_t j = 0; tabled && j < columns; ++j) {
+        const double d = j - halfWidth;
+        columnX[j] = halfWidth + d * c;
+        columnY[j] = halfHeight + d * s;
+    }
     for (int32_t i = 0; i < rows; ++i) {
         const double e = i - halfHeight;
+        const double es = e * s, ec = e * c;
         uint32_t* row = to + static_cast<ptrdiff_t>(i) * destination->Pitch();
         for (int32_t j = 0; j < columns; ++j) {
             const double d = j - halfWidth;
-            double fx = halfWidth + d * c - e * s;
-            double fy = halfHeight + d * s + e * c;
+            const double fx = (tabled ? columnX[j] : halfWidth + d * c) - es;
+            const double fy = (tabled ? columnY[j] : halfHeight + d * s) + ec;
+            // Truncation toward zero keeps (−1, 0) at 0.
             if (!(fx > -1.0 && fx < width && fy > -1.0 && fy < height)) continue;
-            int32_t sx = static_cast<int32_t>(fx);
-            int32_t sy = static_cast<int32_t>(fy);
-            if (sx >= 0 && sx < width && sy >= 0 && sy < height) row[j] = picture[static_cast<ptrdiff_t>(sy) * info.pitch + sx];
+            const int32_t sx = static_cast<int32_t>(fx);
+            const int32_t sy = static_cast<int32_t>(fy);
+            row[j] = picture[static_cast<ptrdiff_t>(sy) * info.pitch + sx];
         }
     }
     destination->Unlock();
