@@ -15,3 +15,7 @@ const std::vector<ToolCommand>& ToolCommandTable();
 int RunVersion(int argc, char** argv);
 int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
+int RunPngToContainer(int argc, char** argv);  // ImageCommands.cpp
+int RunContainerToPng(int argc, char** argv);  // ImageCommands.cpp
+int RunPackBuild(int argc, char** argv);       // PackCommands.cpp
+int RunPackList(int argc, char** argv);        // PackCommands.cpp
