@@ -147,8 +147,12 @@ StatusCode SystemSettings::SaveTo(const char* path) {
 int SystemSettings::LoadFrom(const char* path) {
     BinaryBuffer file;
     if (file.LoadFile(path, 0) != kStatusOk) return 0;
+    return ReadFrame(&file);
+}
+
+int SystemSettings::ReadFrame(MemoryFile* framed) {
     BinaryBuffer plain;
-    if (scrambler.UnscrambleStream(&file, &plain) != kStatusOk) return 0;
+    if (scrambler.UnscrambleStream(framed, &plain) != kStatusOk) return 0;
     // A frame without data has nothing to copy; the record stays whole.
     if (plain.GetData() == nullptr) return 1;
     plain.Seek(0);

@@ -130,6 +130,8 @@ public:
     // The same on a file of the caller's choice (tests, tools).
     StatusCode SaveTo(const char* path);
     int LoadFrom(const char* path);
+    // The reading step on a framed file already in memory.
+    int ReadFrame(MemoryFile* framed);
 
     // Bounds every field that other parts index with or copy as text: font face and scene
     // picture names NUL-terminated in their fields, levels above 100 become 100, an unknown
