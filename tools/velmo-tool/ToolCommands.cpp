@@ -7,6 +7,10 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"version", "print the tool's version", RunVersion},
         {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
+        {"png2mrp", "IN.png OUT.mrp: turn a PNG picture into the image container", RunPngToContainer},
+        {"mrp2png", "IN.mrp OUT.png: turn an image container (or BMP) into a PNG picture", RunContainerToPng},
+        {"pack-build", "OUT.pck FILES...: build a pack archive from files", RunPackBuild},
+        {"pack-list", "FILE.pck: list the entries of a pack archive", RunPackList},
         {"play-effect", "N A.png B.png OUTDIR [FRAME...]: play effect N, write frames and presents", RunPlayEffect},
     };
     return table;

@@ -15,4 +15,8 @@ const std::vector<ToolCommand>& ToolCommandTable();
 int RunVersion(int argc, char** argv);
 int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
-int RunPlayEffect(int argc, char** argv);  // EffectCommands.cpp
+int RunPngToContainer(int argc, char** argv);  // ImageCommands.cpp
+int RunContainerToPng(int argc, char** argv);  // ImageCommands.cpp
+int RunPackBuild(int argc, char** argv);       // PackCommands.cpp
+int RunPackList(int argc, char** argv);        // PackCommands.cpp
+int RunPlayEffect(int argc, char** argv);      // EffectCommands.cpp
