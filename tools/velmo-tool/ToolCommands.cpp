@@ -13,6 +13,11 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
         {"run-sce", "FOLDER [ANSWER...]: run FOLDER's velmo_sce.dat to each wait (c click, 1-9 choice, tN ms)",
          RunRunSce},
+        {"png2mrp", "IN.png OUT.mrp: turn a PNG picture into the image container", RunPngToContainer},
+        {"mrp2png", "IN.mrp OUT.png: turn an image container (or BMP) into a PNG picture", RunContainerToPng},
+        {"pack-build", "OUT.pck FILES...: build a pack archive from files", RunPackBuild},
+        {"pack-list", "FILE.pck: list the entries of a pack archive", RunPackList},
+        {"play-effect", "N A.png B.png OUTDIR [FRAME...]: play effect N, write frames and presents", RunPlayEffect},
     };
     return table;
 }

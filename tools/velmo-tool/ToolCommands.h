@@ -19,3 +19,8 @@ int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
 int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
 int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
 int RunRunSce(int argc, char** argv);      // RunCommands.cpp
+int RunPngToContainer(int argc, char** argv);  // ImageCommands.cpp
+int RunContainerToPng(int argc, char** argv);  // ImageCommands.cpp
+int RunPackBuild(int argc, char** argv);       // PackCommands.cpp
+int RunPackList(int argc, char** argv);        // PackCommands.cpp
+int RunPlayEffect(int argc, char** argv);      // EffectCommands.cpp
