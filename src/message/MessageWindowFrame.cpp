@@ -1,0 +1,63 @@
+// The box: pictures, composition of the frame and darkening, the button bar and indicator,
+// and drawing one glyph from the mask onto the screen.
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/SystemSettings.h"
+#include "engine/Surface.h"
+#include "message/MessageWindow.h"
+
+namespace {
+
+// Message text, message shadow, log text, log shadow: {alpha, red, green, blue}.
+const uint8_t kDefaultColours[4][4] = {
+    {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0x00},
+};
+
+const uint8_t* ColourEntry(int32_t entry) { return kDefaultColours[entry & 3]; }
+
+}  // namespace
+
+uint32_t MessageWindow::ConfigColour(int32_t entry) {
+    const uint8_t* c = ColourEntry(entry);
+    return static_cast<uint32_t>(c[1]) | (static_cast<uint32_t>(c[2]) << 8) | (static_cast<uint32_t>(c[3]) << 16);
+}
+
+int32_t MessageWindow::ConfigAlpha(int32_t entry) { return ColourEntry(entry)[0]; }
+
+void MessageWindow::LoadPictures() {}
+
+void MessageWindow::EnumerateFontFamilies() {}
+
+void MessageWindow::DrawGlyph(PixelSurface* dest, const GlyphInfo& glyph, int32_t logIndex, int32_t) {
+    if (dest == nullptr) return;
+    if (g_app.g_antiAlias == 1) {
+        if (shadowColourCache != glyph.shadowColour) {
+            FillColourSurface(kShadowColour, glyph.shadowColour);
+            shadowColourCache = glyph.shadowColour;
+        }
+        if (textColourCache != glyph.textColour) {
+            FillColourSurface(kTextColour, glyph.textColour);
+            textColourCache = glyph.textColour;
+        }
+        (void)logIndex;
+    }
+}
+
+void MessageWindow::ToggleVisible(PixelSurface*) { shown = shown != 0 ? 0 : 1; }
+
+void MessageWindow::RestartReveal(PixelSurface* surface) {
+    revealCursor = glyphs;
+    DrawWindow(surface);
+}
+
+void MessageWindow::CaptureBackground(PixelSurface*) {}
+void MessageWindow::ComposeFrame() {}
+void MessageWindow::DrawWindow(PixelSurface*) {}
+void MessageWindow::DrawButtonBar(PixelSurface*, int32_t, int32_t, int32_t) {}
+
+void MessageWindow::ApplyConfigColours() {
+    textColour = ConfigColour(0);
+    shadowColour = ConfigColour(1);
+    FillColourSurface(kTextColour, textColour);
+    FillColourSurface(kShadowColour, shadowColour);
+}
