@@ -32,7 +32,7 @@ public:
         int32_t needed = static_cast<int32_t>(((w + 3) & ~3u) * h);
         if (buffer != nullptr) {
             if (size < needed) return -1;
-            std::memset(buffer, blank ? 0 : 64, static_cast<size_t>(needed));
+            std::memset(buffer, blank ? 0 : level, static_cast<size_t>(needed));
         }
         return needed;
     }
@@ -54,4 +54,5 @@ public:
     std::vector<Output> outputs;
     uint32_t missing = 0xFFFFFFFF;
     uint32_t extraBlackBox = 0;
+    uint8_t level = 64;
 };
