@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/DeviceContextRecord.h"
+
 namespace platform {
 
 struct BitmapRecord {
@@ -14,18 +16,13 @@ struct BitmapRecord {
     int rowBytes;
 };
 
-struct DeviceContextRecord {
-    bool windowDC;
-    WindowHandle window;  // window DCs only; null = the screen
-    BitmapHandle selected;
-};
-
 DeviceContext GetDC(WindowHandle window) {
     return new DeviceContextRecord{true, window, nullptr};
 }
 
 int ReleaseDC(WindowHandle, DeviceContext dc) {
     if (dc == nullptr || !dc->windowDC) return 0;
+    ReleaseSelectedFont(dc);
     delete dc;
     return 1;
 }
@@ -36,6 +33,7 @@ DeviceContext CreateCompatibleDC(DeviceContext) {
 
 bool DeleteDC(DeviceContext dc) {
     if (dc == nullptr || dc->windowDC) return false;
+    ReleaseSelectedFont(dc);
     delete dc;
     return true;
 }
@@ -109,6 +107,37 @@ bool BitBlt(DeviceContext dest, int x, int y, int w, int h, DeviceContext src, i
                      static_cast<size_t>(w) * bytesPerPixel);
     }
     return true;
+}
+
+
+uint32_t SetTextColor(DeviceContext dc, uint32_t colour) {
+    if (dc == nullptr) return kClrInvalid;
+    uint32_t previous = dc->textColour;
+    dc->textColour = colour & 0x00FFFFFF;
+    return previous;
+}
+
+uint32_t GetTextColor(DeviceContext dc) { return dc == nullptr ? kClrInvalid : dc->textColour; }
+
+uint32_t SetBkColor(DeviceContext dc, uint32_t colour) {
+    if (dc == nullptr) return kClrInvalid;
+    uint32_t previous = dc->backgroundColour;
+    dc->backgroundColour = colour & 0x00FFFFFF;
+    return previous;
+}
+
+int SetBkMode(DeviceContext dc, int mode) {
+    if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int previous = dc->backgroundMode;
+    dc->backgroundMode = mode;
+    return previous;
+}
+
+uint32_t SetTextAlign(DeviceContext dc, uint32_t align) {
+    if (dc == nullptr) return kGdiError;
+    uint32_t previous = dc->textAlign;
+    dc->textAlign = align;
+    return previous;
 }
 
 }  // namespace platform

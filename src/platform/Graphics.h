@@ -13,6 +13,13 @@ struct DeviceContextRecord;
 using DeviceContext = DeviceContextRecord*;
 struct BitmapRecord;
 using BitmapHandle = BitmapRecord*;
+struct FontObject;
+using FontHandle = FontObject*;  // made and used by platform/Font.h
+
+constexpr uint32_t kGdiError = 0xFFFFFFFF;
+constexpr uint32_t kClrInvalid = 0xFFFFFFFF;
+enum BackgroundMode : int { TRANSPARENT = 1, OPAQUE = 2 };
+enum TextAlign : uint32_t { TA_LEFT = 0, TA_TOP = 0, TA_BASELINE = 24 };
 
 // The device context of a window's client area; a null window gives the screen's. Never null.
 DeviceContext GetDC(WindowHandle window);
@@ -47,5 +54,17 @@ bool GetBitmapInfo(BitmapHandle bitmap, BitmapInfo* info);
 // Between memory DCs both bitmaps must have the same depth. Clipped to both; false when
 // nothing could be copied.
 bool BitBlt(DeviceContext dest, int x, int y, int w, int h, DeviceContext src, int sx, int sy);
+
+// Text state of a DC, read by TextOut (platform/Font.h). Colours are 0x00BBGGRR. A new DC
+// draws black text on an opaque white background, aligned left and top.
+// SetTextColor and SetBkColor return the previous colour (kClrInvalid for a null DC).
+uint32_t SetTextColor(DeviceContext dc, uint32_t colour);
+uint32_t GetTextColor(DeviceContext dc);
+uint32_t SetBkColor(DeviceContext dc, uint32_t colour);
+// TRANSPARENT or OPAQUE; returns the previous mode, 0 for a null DC or another mode.
+int SetBkMode(DeviceContext dc, int mode);
+// TA_TOP (y is the top of the cell) or TA_BASELINE, always left-aligned; returns the previous
+// alignment, kGdiError for a null DC.
+uint32_t SetTextAlign(DeviceContext dc, uint32_t align);
 
 }  // namespace platform
