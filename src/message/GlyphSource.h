@@ -8,20 +8,8 @@
 
 class PixelSurface;
 
-struct AbcWidths {
-    int32_t a;  // space before the black box
-    uint32_t b;  // black-box width
-    int32_t c;  // space after it
-};
-
-struct GlyphMetrics {
-    uint32_t blackBoxX;
-    uint32_t blackBoxY;
-    int32_t originX;  // black box left, relative to the pen
-    int32_t originY;  // black box top, above the baseline
-    int16_t cellIncX;
-    int16_t cellIncY;
-};
+using AbcWidths = platform::AbcWidths;
+using GlyphMetrics = platform::GlyphMetrics;
 
 class GlyphSource {
 public:

@@ -15,6 +15,7 @@
 #include "engine/Surface.h"
 #include "message/FontFamilyTable.h"
 #include "platform/Files.h"
+#include "platform/Font.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -112,6 +113,8 @@ void MessageWindow::Release() {
     ClearLog();
     FreeRuns();
     FreeGlyphs();
+    if (glyphSource == platformGlyphs_.get()) glyphSource = nullptr;
+    platformGlyphs_.reset();
 }
 
 void MessageWindow::SetStyle(int32_t value) { style = value; }
@@ -178,6 +181,23 @@ int MessageWindow::ApplyFontSettings(const char* face, int32_t antiAliasToken, i
     return static_cast<uint8_t>(listToken) == 1 ? 1 : 0;
 }
 
+namespace {
+
+int EnumFontProc(const char* name, uint32_t fontType, void* user) {
+    auto* table = static_cast<FontFamilyTable*>(user);
+    if (table->count >= FontFamilyTable::kCapacity) return 0;
+    MessageWindow::AddFontFamily(table, name, (fontType & (platform::RASTER_FONTTYPE | platform::DEVICE_FONTTYPE)) != 0);
+    return 1;
+}
+
+}  // namespace
+
+void MessageWindow::EnumerateFontFamilies() {
+    platform::DeviceContext screen = platform::GetDC(nullptr);
+    platform::EnumFontFamilies(screen, EnumFontProc, &g_fontFamilies);
+    platform::ReleaseDC(nullptr, screen);
+}
+
 void MessageWindow::ResetTextRect() { textRect = {20, 456, 750, 595}; }
 
 void MessageWindow::FillGlyphMask() {
@@ -232,6 +252,9 @@ int MessageWindow::Init() {
     }
     revealCursor = nullptr;
     italic = 0;
+    PixelSurface* mask = surfaces[kGlyphMask];
+    platformGlyphs_ = std::make_unique<PlatformGlyphSource>(mask != nullptr ? mask->GetDC() : nullptr);
+    glyphSource = platformGlyphs_.get();
 
     g_fontFamilies.count = 0;
     EnumerateFontFamilies();

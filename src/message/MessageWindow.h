@@ -3,6 +3,7 @@
 // glyph records, and the glyph-by-glyph reveal.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/Rect.h"
 #include "engine/String.h"
@@ -10,6 +11,7 @@
 #include "message/GlyphSource.h"
 #include "message/LogFont.h"
 #include "message/MessageValueSource.h"
+#include "message/PlatformGlyphSource.h"
 #include "message/TextRun.h"
 
 class PixelSurface;
@@ -177,6 +179,7 @@ private:
     // Fills the glyph mask with the mask key colour (a full 32-bit value, alpha byte kept).
     void FillGlyphMask();
 
+    std::unique_ptr<PlatformGlyphSource> platformGlyphs_;
     char markup_[kMarkupCapacity] = {};
     char* markupEnd_ = nullptr;  // one past the last usable byte of the markup being laid out
     int32_t insertions_ = 0;

@@ -26,8 +26,6 @@ int32_t MessageWindow::ConfigAlpha(int32_t entry) { return ColourEntry(entry)[0]
 
 void MessageWindow::LoadPictures() {}
 
-void MessageWindow::EnumerateFontFamilies() {}
-
 void MessageWindow::DrawGlyph(PixelSurface* dest, const GlyphInfo& glyph, int32_t logIndex, int32_t) {
     if (dest == nullptr) return;
     if (g_app.g_antiAlias == 1) {
