@@ -33,7 +33,8 @@ public:
     static constexpr int32_t kMarkupCapacity = 1000;  // 999 bytes and the NUL
     static constexpr int32_t kChoiceMarkupCapacity = 200;
     static constexpr uint32_t kMaskKeyAntiAliased = 0xFF000000;
-    static constexpr uint32_t kMaskKeyPlain = 0xFFFF00FF;
+    // Magenta with a zero top byte, as text output leaves it, so that the keyed copy skips it.
+    static constexpr uint32_t kMaskKeyPlain = 0x00FF00FF;
     // Face of the message font when the settings and fonttype.txt name none.
     static constexpr const char* kDefaultFace = "ＭＳ ゴシック";
 

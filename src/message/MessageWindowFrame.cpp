@@ -26,15 +26,18 @@ int32_t MessageWindow::ConfigAlpha(int32_t entry) { return ColourEntry(entry)[0]
 
 void MessageWindow::LoadPictures() {}
 
-void MessageWindow::DrawGlyph(PixelSurface* dest, const GlyphInfo& glyph, int32_t logIndex, int32_t) {
+void MessageWindow::DrawGlyph(PixelSurface* dest, const GlyphInfo& glyph, int32_t logIndex, int32_t logPage) {
     if (dest == nullptr) return;
     if (g_app.g_antiAlias == 1) {
+        int32_t first = logPage == 0 ? 0 : 2;
+        // Glyphs of the default colours show the configured ones, also after a coloured glyph.
         if (shadowColourCache != glyph.shadowColour) {
-            FillColourSurface(kShadowColour, glyph.shadowColour);
+            FillColourSurface(kShadowColour, glyph.shadowColour == defaultShadowColour ? ConfigColour(first + 1)
+                                                                                      : glyph.shadowColour);
             shadowColourCache = glyph.shadowColour;
         }
         if (textColourCache != glyph.textColour) {
-            FillColourSurface(kTextColour, glyph.textColour);
+            FillColourSurface(kTextColour, glyph.textColour == defaultTextColour ? ConfigColour(first) : glyph.textColour);
             textColourCache = glyph.textColour;
         }
         (void)logIndex;
