@@ -92,3 +92,128 @@ std::string NativePath(const char* name) {
 }
 
 }  // namespace platform
+
+// --- File service ---------------------------------------------------------------------------
+
+#include <fcntl.h>
+#include <cerrno>
+#include <new>
+
+namespace platform {
+
+struct OpenFile {
+    int descriptor;
+};
+
+FileHandle CreateFile(const char* name, unsigned access, FileDisposition disposition) {
+    if (name == nullptr || name[0] == 0) return nullptr;
+    int flags = O_CLOEXEC;
+    if ((access & kFileRead) != 0 && (access & kFileWrite) != 0) {
+        flags |= O_RDWR;
+    } else if ((access & kFileWrite) != 0) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    switch (disposition) {
+        case FileDisposition::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
+        case FileDisposition::kOpenAlways: flags |= O_CREAT; break;
+        case FileDisposition::kOpenExisting: break;
+    }
+    std::string path = NativePath(name);
+    int descriptor;
+    do {
+        descriptor = open(path.c_str(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return nullptr;
+    // A folder opens read-only on POSIX; as a file it is of no use.
+    struct stat st;
+    if (fstat(descriptor, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(descriptor);
+        return nullptr;
+    }
+    OpenFile* file = new (std::nothrow) OpenFile{descriptor};
+    if (file == nullptr) close(descriptor);
+    return file;
+}
+
+bool ReadFile(FileHandle file, void* buffer, uint32_t length, uint32_t* moved) {
+    *moved = 0;
+    if (file == nullptr || (buffer == nullptr && length > 0)) return false;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    // read() may return fewer bytes than asked before the end; go on until the end or an error.
+    while (*moved < length) {
+        ssize_t n = read(file->descriptor, bytes + *moved, length - *moved);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        *moved += static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+bool WriteFile(FileHandle file, const void* buffer, uint32_t length, uint32_t* moved) {
+    *moved = 0;
+    if (file == nullptr || (buffer == nullptr && length > 0)) return false;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (*moved < length) {
+        ssize_t n = write(file->descriptor, bytes + *moved, length - *moved);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        *moved += static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+bool SetFilePointer(FileHandle file, int64_t offset, SeekOrigin origin, int64_t* position) {
+    if (file == nullptr) return false;
+    off_t result = lseek(file->descriptor, static_cast<off_t>(offset),
+                         origin == SeekOrigin::kFromStart ? SEEK_SET : SEEK_END);
+    if (result < 0) return false;
+    if (position != nullptr) *position = static_cast<int64_t>(result);
+    return true;
+}
+
+int64_t GetFileSize(FileHandle file) {
+    if (file == nullptr) return -1;
+    struct stat st;
+    if (fstat(file->descriptor, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool FlushFileBuffers(FileHandle file) { return file != nullptr && fsync(file->descriptor) == 0; }
+
+bool CloseHandle(FileHandle file) {
+    if (file == nullptr) return false;
+    // After close() fails with EINTR the descriptor is gone on Linux; do not retry.
+    bool closed = close(file->descriptor) == 0;
+    delete file;
+    return closed;
+}
+
+bool DeleteFile(const char* name) {
+    if (name == nullptr || name[0] == 0) return false;
+    return unlink(NativePath(name).c_str()) == 0;
+}
+
+bool MoveFileReplace(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr || from[0] == 0 || to[0] == 0) return false;
+    std::string target = NativePath(to);
+    if (rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
+    // Write-through: make the new directory entry itself durable.
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+    return true;
+}
+
+}  // namespace platform
