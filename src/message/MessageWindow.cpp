@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "engine/DisplayDevice.h"
 #include "engine/ScriptTokenizer.h"
+#include "engine/TextLog.h"
 #include "engine/Surface.h"
 #include "message/FontFamilyTable.h"
 #include "platform/Files.h"
@@ -296,13 +297,11 @@ void MessageWindow::ReadFontSettingsFile() {
 }
 
 int MessageWindow::WriteFontList(const char* path) {
-    std::string native = platform::NativePath(path);
-    std::remove(native.c_str());
-    std::FILE* file = std::fopen(native.c_str(), "wb");
-    if (file == nullptr) return 0;
+    platform::DeleteFile(path);
+    TextLog log;
+    if (log.SetName(path) != kStatusOk) return 0;
     for (int32_t i = 0; i < g_fontFamilies.count; ++i) {
-        const char* name = g_fontFamilies.names[i].CStr();
-        std::fprintf(file, "%s\r\n", name != nullptr ? name : "");
+        if (log.AppendLine(g_fontFamilies.names[i].CStr(), 1) != kStatusOk) return 0;
     }
-    return std::fclose(file) == 0 ? 1 : 0;
+    return 1;
 }
