@@ -5,6 +5,8 @@
 const std::vector<ToolCommand>& ToolCommandTable() {
     static const std::vector<ToolCommand> table = {
         {"version", "print the tool's version", RunVersion},
+        {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
+        {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
     };
     return table;
 }

@@ -13,3 +13,5 @@ const std::vector<ToolCommand>& ToolCommandTable();
 
 // Commands (one line each, in the order they print).
 int RunVersion(int argc, char** argv);
+int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
+int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
