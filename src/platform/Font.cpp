@@ -234,6 +234,18 @@ int EnumFontFamilies(DeviceContext, FontFamilyProc proc, void* user) {
     return result;
 }
 
+uint32_t RenderTextUncached(DeviceContext dc, const char* text, int length) {
+    FontObject* font = CurrentFont(dc);
+    if (font == nullptr || text == nullptr) return 0;
+    uint32_t total = 0;
+    int at = 0;
+    uint32_t code;
+    while (NextCharacter(text, length, &at, &code)) {
+        total += static_cast<uint32_t>(font->strike->RenderUncached(code).coverage.size());
+    }
+    return total;
+}
+
 bool LoadFontAliasFile(const char* nativePath) { return LoadAliasFile(nativePath); }
 
 const char* GetResolvedFamily(FontHandle font) { return font != nullptr ? StrikeFamily(font->strike) : ""; }

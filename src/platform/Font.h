@@ -3,9 +3,13 @@
 // EnumFontFamilies). Faces are found by name through fontconfig and drawn with FreeType.
 //
 // Text is code page 932: a character code is a byte below 0x80, a half-width katakana byte
-// 0xA1..0xDF, or lead byte × 256 + trail byte. The character set of a LogFont is kept but
-// ignored. Faces, sizes and rendered glyphs are cached for the whole run, so creating and
-// deleting a font around every draw reopens no file and renders no glyph twice.
+// 0xA1..0xDF, or lead byte × 256 + trail byte. A code whose high byte is half-width katakana
+// (the game's two-byte rule reads such a byte as a lead byte) is the glyph of both characters
+// side by side. A character that the face lacks is taken from the default Japanese face at
+// the same size. The character set of a LogFont is kept but ignored.
+//
+// Faces, sizes and rendered glyphs are cached for the whole run, so creating and deleting a
+// font around every draw reopens no file and renders no glyph twice.
 // Main thread only.
 #pragma once
 #include <cstddef>
@@ -139,5 +143,10 @@ struct FontCacheCounts {
     uint32_t glyphsRendered;
 };
 FontCacheCounts GetFontCacheCounts();
+
+// Renders every character of the text with the DC's font as GetGlyphOutline would, but with
+// FreeType each time and no cache; returns the coverage bytes made. For benchmarks that set
+// the cache against plain rendering.
+uint32_t RenderTextUncached(DeviceContext dc, const char* text, int length);
 
 }  // namespace platform

@@ -66,7 +66,6 @@ struct Service {
     iconv_t decoder = reinterpret_cast<iconv_t>(-1);
 };
 
-// Never destroyed: fonts may still be released while static objects are torn down.
 // fontconfig 2.14 loses a few bytes while it parses configuration files; it is done once a
 // run, so the leak checker is told to look away rather than report it in every test.
 struct ParsingConfig {
@@ -76,6 +75,7 @@ struct ParsingConfig {
 #endif
 };
 
+// Never destroyed: fonts may still be released while static objects are torn down.
 Service& TheService() {
     static Service* service = new Service;
     return *service;
@@ -87,7 +87,7 @@ bool Start() {
     s.started = true;
     if (FT_Init_FreeType(&s.library) != 0) s.library = nullptr;
     {
-        ParsingConfig parsing;
+        [[maybe_unused]] ParsingConfig parsing;
         s.config = FcInitLoadConfigAndFonts();
     }
     if (s.library == nullptr || s.config == nullptr) return false;
@@ -286,8 +286,11 @@ void DropIdleStrikes() {
             if (oldest == s.strikes.end() || it->second->lastUse < oldest->second->lastUse) oldest = it;
         }
         if (idle <= kMaxIdleStrikes) return;
+        Strike* fallback = oldest->second->fallback;
         FT_Done_Size(static_cast<FT_Size>(oldest->second->size));
         s.strikes.erase(oldest);
+        // The next round may drop the fallback as well.
+        if (fallback != nullptr) --fallback->users;
     }
 }
 
@@ -317,39 +320,99 @@ uint32_t DecodeCp932(uint32_t code) {
     return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
 }
 
-const CachedGlyph* Strike::Glyph(uint32_t code) {
-    auto it = glyphs.find(code);
-    if (it != glyphs.end()) return &it->second;
+CachedGlyph Strike::Render(uint32_t unicode) {
     FT_Face ftFace = face->face;
-    FT_Activate_Size(static_cast<FT_Size>(size));
-    ++TheService().counts.glyphsRendered;
-    uint32_t unicode = DecodeCp932(code);
     FT_UInt index = unicode != 0 ? FT_Get_Char_Index(ftFace, unicode) : 0;
+    // A face without the character borrows it from the default Japanese face at this size,
+    // as a Japanese system links fonts.
+    if (index == 0 && unicode != 0 && Fallback() != nullptr) {
+        FT_UInt borrowed = FT_Get_Char_Index(fallback->face->face, unicode);
+        if (borrowed != 0) return fallback->Render(unicode);
+    }
+    ++TheService().counts.glyphsRendered;
+    FT_Activate_Size(static_cast<FT_Size>(size));
     CachedGlyph glyph = Blank(0);
-    if (FT_Load_Glyph(ftFace, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
-        FT_GlyphSlot slot = ftFace->glyph;
-        if (oblique) FT_GlyphSlot_Oblique(slot);
-        if (embolden) FT_GlyphSlot_Embolden(slot);
-        int32_t advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-        glyph = Blank(advance);
-        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours > 0 &&
-            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0 && slot->bitmap.rows > 0 &&
-            slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            const FT_Bitmap& bitmap = slot->bitmap;
-            glyph.originX = slot->bitmap_left;
-            glyph.originY = slot->bitmap_top;
-            glyph.blackBoxX = bitmap.width;
-            glyph.blackBoxY = bitmap.rows;
-            glyph.rowBytes = (bitmap.width + 3) & ~3u;
-            glyph.coverage.assign(static_cast<size_t>(glyph.rowBytes) * bitmap.rows, 0);
-            int levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const unsigned char* from = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-                uint8_t* to = glyph.coverage.data() + static_cast<size_t>(row) * glyph.rowBytes;
-                for (unsigned col = 0; col < bitmap.width; ++col) to[col] = static_cast<uint8_t>((from[col] * 64 + levels / 2) / levels);
+    if (FT_Load_Glyph(ftFace, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
+    FT_GlyphSlot slot = ftFace->glyph;
+    if (oblique) FT_GlyphSlot_Oblique(slot);
+    if (embolden) FT_GlyphSlot_Embolden(slot);
+    glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0 ||
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 || slot->bitmap.width == 0 || slot->bitmap.rows == 0 ||
+        slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        return glyph;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.originX = slot->bitmap_left;
+    glyph.originY = slot->bitmap_top;
+    glyph.blackBoxX = bitmap.width;
+    glyph.blackBoxY = bitmap.rows;
+    glyph.rowBytes = (bitmap.width + 3) & ~3u;
+    glyph.coverage.assign(static_cast<size_t>(glyph.rowBytes) * bitmap.rows, 0);
+    int levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* from = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        uint8_t* to = glyph.coverage.data() + static_cast<size_t>(row) * glyph.rowBytes;
+        for (unsigned col = 0; col < bitmap.width; ++col) {
+            to[col] = static_cast<uint8_t>((from[col] * 64 + levels / 2) / levels);
+        }
+    }
+    return glyph;
+}
+
+// The game's two-byte rule pairs a half-width katakana byte with the byte after it; the pair
+// is drawn as its two characters side by side, so the text still reads.
+CachedGlyph Strike::RenderPair(uint32_t first, uint32_t second) {
+    CachedGlyph left = *Glyph(first);
+    CachedGlyph right = second != 0 ? *Glyph(second) : Blank(0);
+    right.originX += left.advance;
+    int32_t advance = left.advance + right.advance;
+    bool leftInk = left.rowBytes > 0;
+    bool rightInk = right.rowBytes > 0;
+    if (!leftInk && !rightInk) return Blank(advance);
+    auto bottom = [](const CachedGlyph& g) { return g.originY - static_cast<int32_t>(g.blackBoxY); };
+    int32_t x0 = std::min(leftInk ? left.originX : INT32_MAX, rightInk ? right.originX : INT32_MAX);
+    int32_t x1 = std::max(leftInk ? left.originX + static_cast<int32_t>(left.blackBoxX) : INT32_MIN,
+                          rightInk ? right.originX + static_cast<int32_t>(right.blackBoxX) : INT32_MIN);
+    int32_t top = std::max(leftInk ? left.originY : INT32_MIN, rightInk ? right.originY : INT32_MIN);
+    int32_t low = std::min(leftInk ? bottom(left) : INT32_MAX, rightInk ? bottom(right) : INT32_MAX);
+    CachedGlyph pair{x0, top, static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(top - low), advance, 0, {}};
+    pair.rowBytes = (pair.blackBoxX + 3) & ~3u;
+    pair.coverage.assign(static_cast<size_t>(pair.rowBytes) * pair.blackBoxY, 0);
+    for (const CachedGlyph* part : {&left, &right}) {
+        if (part->rowBytes == 0) continue;
+        for (uint32_t row = 0; row < part->blackBoxY; ++row) {
+            uint8_t* to = pair.coverage.data() + static_cast<size_t>(top - part->originY + row) * pair.rowBytes +
+                          (part->originX - x0);
+            const uint8_t* from = part->coverage.data() + static_cast<size_t>(row) * part->rowBytes;
+            for (uint32_t col = 0; col < part->blackBoxX; ++col) to[col] = std::max(to[col], from[col]);
+        }
+    }
+    return pair;
+}
+
+Strike* Strike::Fallback() {
+    if (!fallbackLooked) {
+        fallbackLooked = true;
+        if (!face->japanese) {
+            LogFont plain = logFont;
+            plain.faceName[0] = '\0';
+            fallback = AcquireStrike(plain);
+            if (fallback == this || (fallback != nullptr && !fallback->face->japanese)) {
+                ReleaseStrike(fallback);
+                fallback = nullptr;
             }
         }
     }
+    return fallback;
+}
+
+const CachedGlyph* Strike::Glyph(uint32_t code) {
+    auto it = glyphs.find(code);
+    if (it != glyphs.end()) return &it->second;
+    uint32_t unicode = DecodeCp932(code);
+    uint32_t high = code >> 8;
+    CachedGlyph glyph = unicode == 0 && high >= 0xA1 && high <= 0xDF ? RenderPair(high, code & 0xFF) : Render(unicode);
     return &glyphs.emplace(code, std::move(glyph)).first->second;
 }
 
@@ -368,6 +431,7 @@ Strike* AcquireStrike(const LogFont& logFont) {
     if (it == s.strikes.end()) {
         std::unique_ptr<Strike> made = MakeStrike(*resolved, logFont, key);
         if (made == nullptr) return nullptr;
+        made->logFont = logFont;
         it = s.strikes.emplace(key, std::move(made)).first;
     }
     Strike* strike = it->second.get();
@@ -400,7 +464,7 @@ bool LoadAliasFile(const char* nativePath) {
     std::fclose(file);
     Service& s = TheService();
     {
-        ParsingConfig parsing;
+        [[maybe_unused]] ParsingConfig parsing;
         if (!FcConfigParseAndLoadFromMemory(s.config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue)) return false;
     }
     std::vector<Alias> aliases = ScanAliases(text);

@@ -2,6 +2,7 @@
 // file opened once, one strike (face at one size, weight and slant) per distinct description,
 // and the rendered glyphs of each strike. Internal to the platform layer.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,9 @@ struct CachedGlyph {
 
 struct FaceFile;
 
+// Code page 932 character code to Unicode; 0 when it has none.
+uint32_t DecodeCp932(uint32_t code);
+
 struct Strike {
     FaceFile* face;
     void* size;  // the FT_Size of this strike
@@ -39,10 +43,20 @@ struct Strike {
     int32_t users;     // live fonts on this strike
     uint64_t lastUse;  // for dropping unused strikes
     std::unordered_map<uint32_t, CachedGlyph> glyphs;
+    LogFont logFont;
+    Strike* fallback = nullptr;  // held while this strike lives
+    bool fallbackLooked = false;
 
     // The glyph of a code page 932 character code, rendered on first use. Never null: a code
     // that decodes to nothing gives the face's missing-glyph shape.
     const CachedGlyph* Glyph(uint32_t code);
+    // The glyph rendered again, bypassing the cache (for measuring what the cache saves).
+    CachedGlyph RenderUncached(uint32_t code) { return Render(DecodeCp932(code)); }
+
+private:
+    CachedGlyph Render(uint32_t unicode);
+    CachedGlyph RenderPair(uint32_t first, uint32_t second);
+    Strike* Fallback();
 };
 
 // A strike for the description (held until ReleaseStrike), or null when no face is found.
@@ -59,8 +73,5 @@ struct FamilyName {
 const std::vector<FamilyName>& InstalledFamilies();
 
 bool LoadAliasFile(const char* nativePath);
-
-// Code page 932 character code to Unicode; 0 when it has none.
-uint32_t DecodeCp932(uint32_t code);
 
 }  // namespace platform

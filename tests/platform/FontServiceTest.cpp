@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -310,7 +311,9 @@ TEST_F(FontServiceTest, FamiliesListInstalledNamesAndShippedAliases) {
         },
         &names);
     EXPECT_EQ(result, 1);
-    for (const char* expected : {"IPAGothic", "IPAゴシック", "IPAMincho", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"}) {
+    const char* expectedNames[] = {"IPAGothic",    "IPAゴシック", "IPAMincho",  "ＭＳ ゴシック",
+                                   "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"};
+    for (const char* expected : expectedNames) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     }
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
@@ -385,6 +388,34 @@ TEST_F(FontServiceTest, LeadByteWithoutTrailAndUnknownCodesDrawNothingHarmful) {
     EXPECT_FALSE(platform::TextOut(canvas.dc(), 0, 0, nullptr, 1));
 }
 
+// A face without Japanese borrows the default Japanese face's glyphs at its size; a half-width
+// katakana byte read as a lead byte by the game's two-byte rule gives both characters.
+TEST_F(FontServiceTest, MissingGlyphsAndKatakanaPairsStillRead) {
+    struct Case {
+        const char* face;
+        uint32_t code;
+        int16_t advance;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 0x82A0, 20},   // あ from the Japanese face, em 20
+        {"ＭＳ ゴシック", 0xB1B2, 20},  // ｱｲ: two half-width cells
+        {"ＭＳ ゴシック", 0xB1, 10},
+        {"DejaVu Sans", 0xB6DE, 20},   // ｶﾞ, borrowed too
+    };
+    for (const Case& c : cases) {
+        TextCanvas canvas(8, 8);
+        Selected selected(canvas.dc(), MakeLogFont(c.face, -20));
+        platform::GlyphMetrics gm;
+        uint32_t size = platform::GetGlyphOutline(canvas.dc(), c.code, platform::GGO_GRAY8_BITMAP, &gm, 0, nullptr);
+        EXPECT_GT(size, 0u) << std::hex << c.code;
+        EXPECT_EQ(size, ((gm.blackBoxX + 3) & ~3u) * gm.blackBoxY);
+        EXPECT_EQ(gm.cellIncX, c.advance) << std::hex << c.code;
+        std::vector<uint8_t> bitmap(size);
+        platform::GetGlyphOutline(canvas.dc(), c.code, platform::GGO_GRAY8_BITMAP, &gm, size, bitmap.data());
+        EXPECT_EQ(*std::max_element(bitmap.begin(), bitmap.end()), 64);
+    }
+}
+
 TEST_F(FontServiceTest, HugeHeightsAreLimited) {
     TextCanvas canvas(8, 8);
     Selected selected(canvas.dc(), MakeLogFont("ＭＳ ゴシック", -2000000000, 2000000000));
@@ -395,3 +426,28 @@ TEST_F(FontServiceTest, HugeHeightsAreLimited) {
 }
 
 }  // namespace
+
+#ifdef VELMO_TOOL_PATH
+namespace {
+
+std::string RunTool(const std::string& arguments) {
+    std::string output;
+    FILE* pipe = popen((std::string(VELMO_TOOL_PATH) + " " + arguments).c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+TEST(FontTool, ListsFamiliesAndShowsWhatANameResolvesTo) {
+    std::string aliases = std::string("fonts --aliases ") + VELMO_SOURCE_DIR "/data/fonts/velmo-fonts.conf ";
+    std::string resolved = RunTool(aliases + u8"'ＭＳ Ｐ明朝'");
+    EXPECT_NE(resolved.find(u8"ＭＳ Ｐ明朝 -> IPAPMincho ("), std::string::npos) << resolved;
+    std::string list = RunTool(aliases);
+    EXPECT_NE(list.find(u8"\nＭＳ ゴシック\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("\nIPAGothic\n"), std::string::npos) << list;
+}
+
+}  // namespace
+#endif

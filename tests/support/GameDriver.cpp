@@ -12,6 +12,7 @@
 #include "app/ProgramEntry.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Font.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 
@@ -34,6 +35,9 @@ GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) 
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform::SetModuleFileNameForTests(folder_ + "/velmo");
     platform::UseManualClock(1000);
+    // An installed program finds its font aliases beside itself; here they come from the tree.
+    static const bool fontAliases = platform::LoadFontAliasFile(VELMO_SOURCE_DIR "/data/fonts/velmo-fonts.conf");
+    (void)fontAliases;
 }
 
 GameDriver::~GameDriver() {

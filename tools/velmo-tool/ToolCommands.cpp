@@ -7,6 +7,8 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"version", "print the tool's version", RunVersion},
         {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
+        {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
+         RunFonts},
     };
     return table;
 }

@@ -15,3 +15,4 @@ const std::vector<ToolCommand>& ToolCommandTable();
 int RunVersion(int argc, char** argv);
 int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
+int RunFonts(int argc, char** argv);
