@@ -1,10 +1,8 @@
 #include "engine/TokenReader.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "platform/Files.h"
 
 namespace {
 const char kDefaultDelimiters[] = "\r\n\t ,";
@@ -48,29 +46,18 @@ int TokenReader::ReadToken(const char* delimiters, int32_t count, char* buffer, 
 
 StatusCode TokenReader::LoadText(const char* fileName) {
     line_ = 0;
-    position_ = 0;
-    text_.clear();
-    if (!fileName) return kStatusNullPointer;
-    std::FILE* file = std::fopen(platform::NativePath(fileName).c_str(), "rb");
-    if (!file) return kStatusCannotOpen;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return kStatusReadWriteFailed;
-    if (bytes.empty()) return kStatusNullPointer;
-    text_.swap(bytes);
-    return kStatusOk;
+    SetTell(0);
+    return LoadFile(fileName, 0);
 }
 
 StatusCode TokenReader::SetText(const char* text, int32_t length) {
     line_ = 0;
-    position_ = 0;
-    text_.clear();
+    Free();
     if (!text || length <= 0) return kStatusNullPointer;
-    text_.assign(reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + length);
+    Allocate(static_cast<uint32_t>(length));
+    if (!GetData()) return kStatusNoMemory;
+    std::memcpy(GetData(), text, static_cast<size_t>(length));
+    SetTell(0);
     return kStatusOk;
 }
 

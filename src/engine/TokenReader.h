@@ -1,19 +1,19 @@
-// A whole text file held in memory and cut into tokens at a set of delimiter bytes, with a
-// count of the line feeds passed. The terminating 0 of the delimiter set is a delimiter too,
+// A whole text file held in memory (the memory buffer; the read position is the buffer
+// position) and cut into tokens at a set of delimiter bytes, with a count of the line feeds
+// passed. The terminating 0 of the delimiter set is a delimiter too,
 // and a 0 byte at the read position means that no tokens are left.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "engine/StatusCode.h"
+#include "engine/MemoryFile.h"
 
-class TokenReader {
+class TokenReader : public MemoryFile {
 public:
     TokenReader();
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
-    virtual ~TokenReader();
+    ~TokenReader() override;
 
     virtual void SkipDelimiters(const char* delimiters, int32_t count);
     // Copies the next token, at most `maximum` bytes. A shorter token is terminated; of a longer
@@ -36,27 +36,24 @@ public:
     // Takes a copy of `length` bytes as the text, as LoadText does with a file's bytes.
     StatusCode SetText(const char* text, int32_t length);
 
-    int32_t TextLength() const { return static_cast<int32_t>(text_.size()); }
-    int32_t Position() const { return position_; }
-    const char* TextData() const { return text_.empty() ? nullptr : reinterpret_cast<const char*>(text_.data()); }
-    bool HasText() const { return !text_.empty(); }
+    int32_t TextLength() const { return static_cast<int32_t>(GetLength()); }
+    int32_t Position() const { return static_cast<int32_t>(Tell()); }
+    const char* TextData() const { return reinterpret_cast<const char*>(GetData()); }
+    bool HasText() const { return GetData() != nullptr; }
 
 protected:
     bool IsDelimiter(const char* delimiters, int32_t count, uint8_t byte) const;
-    bool AtEnd() const { return position_ >= TextLength(); }
-    uint8_t Peek(int32_t ahead = 0) const { return text_[static_cast<size_t>(position_ + ahead)]; }
+    bool AtEnd() const { return Tell() >= GetLength(); }
+    uint8_t Peek(int32_t ahead = 0) const { return GetData()[Tell() + static_cast<uint32_t>(ahead)]; }
     // Moves on by one byte, counting a line feed.
     void Advance() {
-        if (text_[static_cast<size_t>(position_)] == '\n') ++line_;
-        ++position_;
+        uint32_t at = Tell();
+        if (GetData()[at] == '\n') ++line_;
+        SetTell(at + 1);
     }
     StatusCode NextTokenCommon(char* buffer, int32_t limit, bool cutAtLimit);
 
     int32_t line_ = 0;
     int32_t delimiterCount_ = 0;
     char* delimiters_ = nullptr;
-
-private:
-    std::vector<uint8_t> text_;
-    int32_t position_ = 0;
 };

@@ -13,8 +13,8 @@ AliasTable::AddResult AliasTable::Add(const char* name, const char* value) {
     if (count_ >= kCapacity) return kTableFull;
     if (!name) name = "";
     if (!value) value = "";
-    if (std::strlen(name) >= sizeof(AliasEntry::name) || std::strlen(value) >= sizeof(AliasEntry::value))
-        return kTooLong;
+    if (!*name || std::strlen(name) >= sizeof(AliasEntry::name) || std::strlen(value) >= sizeof(AliasEntry::value))
+        return kRefused;
     AliasEntry& entry = entries_[count_];
     std::strcpy(entry.name, name);
     std::strcpy(entry.value, value);

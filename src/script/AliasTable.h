@@ -16,14 +16,14 @@ class AliasTable {
 public:
     static constexpr int32_t kCapacity = 200;
 
-    enum AddResult { kAdded = 1, kTableFull = 0, kTooLong = -1 };
+    enum AddResult { kAdded = 1, kTableFull = 0, kRefused = -1 };
 
     AliasTable() { Clear(); }
     virtual ~AliasTable() = default;
 
     void Clear();
-    // Appends an entry. A full table or a name or value longer than its field changes nothing:
-    // a cut name or value could name another flag without a word.
+    // Appends an entry. A full table, an empty name, or a name or value longer than its field
+    // changes nothing: a cut name or value could name another flag without a word.
     AddResult Add(const char* name, const char* value);
     // The value of the first entry named `word` ignoring case, else `word` itself.
     const char* Resolve(const char* word) const;

@@ -26,8 +26,9 @@ TEST(AliasTable, FullTableAndLongFieldsChangeNothing) {
 
     AliasTable small;
     EXPECT_EQ(small.Add(std::string(39, 'a').c_str(), "123456789"), AliasTable::kAdded);
-    EXPECT_EQ(small.Add(std::string(40, 'b').c_str(), "f1"), AliasTable::kTooLong);
-    EXPECT_EQ(small.Add("c", "1234567890"), AliasTable::kTooLong);
+    EXPECT_EQ(small.Add(std::string(40, 'b').c_str(), "f1"), AliasTable::kRefused);
+    EXPECT_EQ(small.Add("c", "1234567890"), AliasTable::kRefused);
+    EXPECT_EQ(small.Add("", "f1"), AliasTable::kRefused);
     EXPECT_EQ(small.Count(), 1);
     EXPECT_STREQ(small.Resolve(std::string(39, 'A').c_str()), "123456789");
 }

@@ -9,6 +9,8 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
         {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
          RunFonts},
+        {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
+        {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
     };
     return table;
 }
