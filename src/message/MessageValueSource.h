@@ -1,6 +1,5 @@
 // The values that message markup reads from the game: string, local and global flags and the
-// define file's system messages. The game binds the real tables; without them every flag is
-// empty or 0.
+// define file's system messages.
 #pragma once
 #include <cstdint>
 
@@ -16,4 +15,10 @@ public:
     virtual int32_t GlobalFlag(int32_t) const { return 0; }
     // System message n of the define file; never null.
     virtual const char* SystemMessage(int32_t) const { return ""; }
+};
+
+// The values the game holds so far: the global flags of the settings record.
+class GameValueSource : public MessageValueSource {
+public:
+    int32_t GlobalFlag(int32_t n) const override;
 };

@@ -6,23 +6,12 @@
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
 
-namespace {
-
-// Message text, message shadow, log text, log shadow: {alpha, red, green, blue}.
-const uint8_t kDefaultColours[4][4] = {
-    {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0x00},
-};
-
-const uint8_t* ColourEntry(int32_t entry) { return kDefaultColours[entry & 3]; }
-
-}  // namespace
-
 uint32_t MessageWindow::ConfigColour(int32_t entry) {
-    const uint8_t* c = ColourEntry(entry);
-    return static_cast<uint32_t>(c[1]) | (static_cast<uint32_t>(c[2]) << 8) | (static_cast<uint32_t>(c[3]) << 16);
+    const ArgbColour& c = g_systemSettings.data.colours[entry & 3];
+    return static_cast<uint32_t>(c.red) | (static_cast<uint32_t>(c.green) << 8) | (static_cast<uint32_t>(c.blue) << 16);
 }
 
-int32_t MessageWindow::ConfigAlpha(int32_t entry) { return ColourEntry(entry)[0]; }
+int32_t MessageWindow::ConfigAlpha(int32_t entry) { return g_systemSettings.data.colours[entry & 3].alpha; }
 
 void MessageWindow::LoadPictures() {}
 

@@ -107,7 +107,7 @@ const MarkupCode* FindCode(const char* afterAt) {
     return nullptr;
 }
 
-const MessageValueSource kNoValues;
+const GameValueSource kGameValues;
 
 }  // namespace
 
@@ -249,7 +249,7 @@ int MessageWindow::ApplyCode(char* text, int32_t* p, TextRun** run, GlyphInfo* g
     }
     char* after = argument + consumed;
     *run = CloseRun(*run, lineX, runText);
-    const MessageValueSource* values = valueSource != nullptr ? valueSource : &kNoValues;
+    const MessageValueSource* values = valueSource != nullptr ? valueSource : &kGameValues;
     LogFont font;
     switch (code->id) {
         case kCodeNewLine:
@@ -455,7 +455,7 @@ int MessageWindow::LayoutEntry(int32_t index) {
         markupEnd_ = markup_ + kMarkupCapacity;
     } else {
         nameGlyph = 0;
-        const MessageValueSource* values = valueSource != nullptr ? valueSource : &kNoValues;
+        const MessageValueSource* values = valueSource != nullptr ? valueSource : &kGameValues;
         AppendCut(markup_, kChoiceMarkupCapacity, values->SystemMessage(kChoiceSystemMessage));
         AppendCut(markup_, kChoiceMarkupCapacity, text);
         markupEnd_ = markup_ + kChoiceMarkupCapacity;
