@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/SystemSettings.h"
 #include "effects/ScreenOverlay.h"
 #include "engine/Surface.h"
 #include "message/FakeGlyphSource.h"
@@ -187,6 +188,39 @@ TEST_F(MessageRevealTest, PlainModeDrawsRunsWithShadow) {
     ASSERT_EQ(font.outputs.size(), 2u);
     EXPECT_EQ(font.outputs[0].colour, 0x00FF0000u);
     EXPECT_EQ(font.outputs[1].colour, 0x00FFFF00u);
+}
+
+TEST_F(MessageRevealTest, ColourSurfacesFollowTheGlyphs) {
+    auto text = MakeSurface(100, 100);
+    auto shadow = MakeSurface(100, 100);
+    window.surfaces[MessageWindow::kTextColour] = text.get();
+    window.surfaces[MessageWindow::kShadowColour] = shadow.get();
+    SystemData saved = g_systemSettings.data;
+    g_systemSettings.data.colours[0] = {0xFF, 0x10, 0x20, 0x30};
+    g_systemSettings.data.colours[1] = {0xFF, 0x01, 0x02, 0x03};
+    g_systemSettings.data.colours[2] = {0xFF, 0xA0, 0xB0, 0xC0};
+    g_app.g_antiAlias = 1;
+
+    window.SetStyle(4);
+    window.SetLogEntry(0, nullptr, nullptr, "あ@ccFF0000い@rう");
+    window.LayoutEntry(0);
+    window.RestartReveal(back.get());
+    // Each call shows one glyph; the surface holds the colour of the glyph just drawn.
+    const uint32_t expected[] = {0xFF102030, 0xFFFF0000, 0xFF102030};
+    for (uint32_t colour : expected) {
+        window.RevealGlyph(back.get(), 0, 0);
+        EXPECT_EQ(PixelAt(text.get(), 99, 99), colour);
+        EXPECT_EQ(PixelAt(shadow.get(), 0, 0), 0xFF010203u);
+    }
+    // The log page takes the log colours.
+    window.RestartReveal(back.get());
+    window.RevealGlyph(back.get(), 0, 1);
+    EXPECT_EQ(PixelAt(text.get(), 0, 0), 0xFFA0B0C0u);
+
+    window.ApplyConfigColours();
+    EXPECT_EQ(window.textColour, 0x00302010u);
+    EXPECT_EQ(window.shadowColour, 0x00030201u);
+    g_systemSettings.data = saved;
 }
 
 }  // namespace
