@@ -2,6 +2,7 @@
 // template and the log storage.
 #include "message/MessageWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,10 +207,10 @@ void MessageWindow::FillGlyphMask() {
     if (mask == nullptr) return;
     auto* pixels = static_cast<uint32_t*>(mask->Lock());
     if (pixels == nullptr) return;
-    for (int32_t y = 0; y < mask->Height(); ++y) {
-        uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(mask->Pitch());
-        for (int32_t x = 0; x < mask->Width(); ++x) row[x] = maskKeyColour;
-    }
+    const int32_t width = mask->Width();
+    const int32_t height = mask->Height();
+    const auto pitch = static_cast<size_t>(mask->Pitch());
+    for (int32_t y = 0; y < height; ++y) std::fill_n(pixels + static_cast<size_t>(y) * pitch, width, maskKeyColour);
     mask->Unlock();
 }
 
@@ -273,11 +274,11 @@ void MessageWindow::FillColourSurface(int32_t index, uint32_t colour) {
     if (surface == nullptr) return;
     auto* pixels = static_cast<uint32_t*>(surface->Lock());
     if (pixels == nullptr) return;
-    uint32_t value = 0xFF000000u | ColourToPixel(colour);
-    for (int32_t y = 0; y < surface->Height(); ++y) {
-        uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->Pitch());
-        for (int32_t x = 0; x < surface->Width(); ++x) row[x] = value;
-    }
+    const uint32_t value = 0xFF000000u | ColourToPixel(colour);
+    const int32_t width = surface->Width();
+    const int32_t height = surface->Height();
+    const auto pitch = static_cast<size_t>(surface->Pitch());
+    for (int32_t y = 0; y < height; ++y) std::fill_n(pixels + static_cast<size_t>(y) * pitch, width, value);
     surface->Unlock();
 }
 

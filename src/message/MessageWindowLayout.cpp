@@ -416,7 +416,9 @@ void MessageWindow::LayoutText(char* text, TextRun* run, GlyphInfo* glyph, int32
 }
 
 void MessageWindow::LayoutMarkup(int32_t speaker) {
-    LogFont font = fontTemplate;
+    // Measured with the font the runs are drawn with.
+    LogFont font;
+    StateToLogFont(&font);
     CreateFont(font);
     LayoutText(markup_, runs, glyphs, speaker);
     ReleaseFont();
