@@ -99,9 +99,18 @@ int Display32::Init(const DisplayDesc* desc) {
 }
 
 Surface* Display32::CreateSurface(int32_t kind) {
-    // Surfaces without drawing operations are never asked for by the game.
-    (void)kind;
-    return nullptr;
+    Surface* surface = nullptr;
+    if (kind == 0) {
+        surface = new (std::nothrow) PlainSurface32Heap;
+    } else if (kind == 1 || kind == 2) {
+        surface = new (std::nothrow) PlainSurface32Dib;
+    }
+    if (surface == nullptr) return nullptr;
+    if (AddSurface(surface) != kStatusOk) {
+        delete surface;
+        return nullptr;
+    }
+    return surface;
 }
 
 PixelSurface* Display32::CreateDrawingSurface(int32_t kind) {

@@ -1,0 +1,163 @@
+// Blits, dissolve, image arithmetic and level blends of the 32-bit surface.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/PixelMath.h"
+#include "engine/Surface.h"
+
+using namespace pixel;
+
+namespace {
+
+// Column and row offsets inside each 4 × 4 cell of the sixteen dissolve steps; together they
+// visit every pixel of the cell once.
+struct DissolveOffset {
+    int32_t column;
+    int32_t row;
+};
+constexpr DissolveOffset kDissolveOffsets[16] = {
+    {1, 1}, {3, 3}, {1, 3}, {3, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
+    {1, 0}, {3, 2}, {1, 2}, {3, 0}, {0, 1}, {2, 3}, {0, 3}, {2, 1},
+};
+
+// (s × k + d × (255 − k)) >> 8 per channel, top byte 0.
+inline uint32_t BlendPixel(uint32_t d, uint32_t s, const Levels& k) {
+    return Pack((Red(s) * k.red + Red(d) * (255 - k.red)) >> 8,
+                (Green(s) * k.green + Green(d) * (255 - k.green)) >> 8,
+                (Blue(s) * k.blue + Blue(d) * (255 - k.blue)) >> 8);
+}
+
+// Copies on a checkerboard: row i of the area starts at offset (x + i) mod 2, x being the
+// clipped destination column of the area's first pixel.
+template <typename Copy>
+void EachAlternate(const PixelArea& a, int32_t destX, Copy copy) {
+    for (int32_t j = 0; j < a.height; ++j) {
+        uint32_t* d = a.dest + static_cast<ptrdiff_t>(j) * a.destPitch;
+        const uint32_t* s = a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch;
+        for (int32_t i = (destX + j) & 1; i < a.width; i += 2) copy(d[i], s[i]);
+    }
+}
+
+}  // namespace
+
+int Surface32::Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    // memmove: a surface may be blitted onto itself.
+    for (int32_t j = 0; j < a.height; ++j) {
+        std::memmove(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch,
+                     static_cast<size_t>(a.width) * 4);
+    }
+    return EndArea(source, nullptr);
+}
+
+int Surface32::BlitKey(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t key) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    const uint32_t k = ColourToPixel(key);
+    EachPair(a, [k](uint32_t& d, uint32_t s) { d = s != k ? s : d; });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::BlitKeyAlternate(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t key) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    const uint32_t k = ColourToPixel(key);
+    EachAlternate(a, a.column, [k](uint32_t& d, uint32_t s) {
+        if (s != k) d = s;
+    });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::BlitKeyLevel(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t key,
+                            uint32_t levels) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    const uint32_t k = ColourToPixel(key);
+    const Levels level = LevelsOf(levels);
+    EachPair(a, [&](uint32_t& d, uint32_t s) {
+        if (s != k) d = BlendPixel(d, s, level);
+    });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::BlitAlternate(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    EachAlternate(a, a.column, [](uint32_t& d, uint32_t s) { d = s; });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::DissolveSteps(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t first,
+                             int32_t end) {
+    if (end < first) return kStatusBadArgument;
+    for (int32_t step = first; step < end; ++step) DissolveStep(x, y, source, sourceRect, step);
+    return kStatusOk;
+}
+
+int Surface32::DissolveStep(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t step) {
+    if (step < 0 || step > 15) return kStatusBadArgument;
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    const DissolveOffset offset = kDissolveOffsets[step];
+    for (int32_t j = offset.row; j < a.height; j += 4) {
+        uint32_t* d = a.dest + static_cast<ptrdiff_t>(j) * a.destPitch;
+        const uint32_t* s = a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch;
+        for (int32_t i = offset.column; i < a.width; i += 4) d[i] = s[i];
+    }
+    return EndArea(source, nullptr);
+}
+
+int Surface32::AddImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    EachPair(a, [](uint32_t& d, uint32_t s) {
+        d = PerChannel(d, s, [](uint32_t v, uint32_t w) { return std::min(v + w, 255u); });
+    });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::SubImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    EachPair(a, [](uint32_t& d, uint32_t s) {
+        d = PerChannel(d, s, [](uint32_t v, uint32_t w) { return v > w ? v - w : 0u; });
+    });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::MultiplyImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    EachPair(a, [](uint32_t& d, uint32_t s) {
+        d = PerChannel(d, s, [](uint32_t v, uint32_t w) { return (v * w) >> 8; });
+    });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::BlendLevel(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t level) {
+    return BlendColorLevel(x, y, source, sourceRect, (static_cast<uint32_t>(level) & 0xFF) * 0x010101u);
+}
+
+int Surface32::BlendColorLevel(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t levels) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    const Levels level = LevelsOf(levels);
+    EachPair(a, [&](uint32_t& d, uint32_t s) { d = BlendPixel(d, s, level); });
+    return EndArea(source, nullptr);
+}
+
+int Surface32::BlendHalf(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
+    return BlendColorLevel(x, y, source, sourceRect, 0x7F7F7Fu);
+}

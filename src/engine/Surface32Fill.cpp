@@ -1,0 +1,248 @@
+// Fills and filters of the 32-bit surface.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/PixelMath.h"
+#include "engine/Surface.h"
+
+using namespace pixel;
+
+namespace {
+
+// Largest multiple of n at or below v (v may be negative).
+int64_t FloorToMultiple(int64_t v, int64_t n) {
+    int64_t q = v / n;
+    if (v % n != 0 && v < 0) --q;
+    return q * n;
+}
+
+}  // namespace
+
+int Surface32::Fill(uint32_t colour, const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    uint32_t k = ColourToPixel(colour);
+    for (int32_t j = 0; j < a.height; ++j) std::fill_n(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::FrameRect(uint32_t colour, const Rect* rect) {
+    Rect r;
+    ResolveRect(&r, rect);
+    int32_t w = r.right - r.left;
+    int32_t h = r.bottom - r.top;
+    if (w < 0 && h < 0) return kStatusClippedAway;
+    if (h <= 0) return kStatusEmptyRect;
+    auto* pixels = static_cast<uint32_t*>(Lock());
+    if (pixels == nullptr) return info.lastStatus;
+    if (w > 0) {
+        uint32_t k = ColourToPixel(colour);
+        auto at = [&](int32_t x, int32_t y) -> uint32_t& { return pixels[static_cast<ptrdiff_t>(y) * info.pitch + x]; };
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            at(r.left, y) = k;
+            at(r.right - 1, y) = k;
+        }
+        for (int32_t x = r.left; x < r.right; ++x) {
+            at(x, r.top) = k;
+            at(x, r.bottom - 1) = k;
+        }
+    }
+    return Unlock();
+}
+
+int Surface32::AddColor(uint32_t colour, const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    uint32_t k = ColourToPixel(colour);
+    EachDest(a, [k](uint32_t& d) { d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return std::min(v + c, 255u); }); });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::SubColor(uint32_t colour, const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    uint32_t k = ColourToPixel(colour);
+    EachDest(a, [k](uint32_t& d) { d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return v > c ? v - c : 0u; }); });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::ScreenColor(uint32_t colour, const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    uint32_t k = ColourToPixel(colour);
+    EachDest(a, [k](uint32_t& d) {
+        d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return v + (((255 - v) * c) >> 8); });
+    });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::MultiplyColor(uint32_t colour, const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    uint32_t k = ColourToPixel(colour);
+    EachDest(a, [k](uint32_t& d) { d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return (v * c) >> 8; }); });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::GreyAverage(const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    EachDest(a, [](uint32_t& d) {
+        uint32_t g = (Red(d) + Green(d) + Blue(d)) / 3;
+        d = Pack(g, g, g);
+    });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::GreyWeighted(const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    EachDest(a, [](uint32_t& d) {
+        uint32_t g = 3 * Red(d) / 8 + Green(d) / 2 + Blue(d) / 8;
+        d = Pack(g, g, g);
+    });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::Sepia(const Rect* rect) {
+    PixelArea a;
+    int status = BeginArea(rect, &a);
+    if (status != -1) return status;
+    // Single-precision constants, double-precision arithmetic: white comes out at exactly
+    // (240, 200, 145) because the float 1/255 is a shade above the true value.
+    const double blueWeight = 0.11f, redWeight = 0.3f, greenWeight = 0.59f, scale = 1.0f / 255.0f;
+    EachDest(a, [&](uint32_t& d) {
+        double luminance = (Blue(d) * blueWeight + Red(d) * redWeight) + Green(d) * greenWeight;
+        double x = luminance * scale;
+        d = Pack(static_cast<uint32_t>(240 * x), static_cast<uint32_t>(200 * x), static_cast<uint32_t>(145 * x));
+    });
+    return EndArea(nullptr, nullptr);
+}
+
+int Surface32::Mosaic(int32_t blockSize, const Rect* rect, int32_t step, int32_t gridX, int32_t gridY) {
+    if (blockSize < 1 || step < 1) return kStatusBadArgument;
+    // Keeps every cell at 256 samples or fewer.
+    if (blockSize / step >= 16) step = blockSize / 8;
+    Rect r;
+    ResolveRect(&r, rect);
+    if (r.right - r.left < 0 && r.bottom - r.top < 0) return kStatusClippedAway;
+    auto* pixels = static_cast<uint32_t*>(Lock());
+    if (pixels == nullptr) return info.lastStatus;
+    const int64_t n = blockSize;
+    for (int64_t cellTop = FloorToMultiple(r.top - int64_t{gridY}, n) + gridY; cellTop < r.bottom; cellTop += n) {
+        int32_t top = static_cast<int32_t>(std::max<int64_t>(cellTop, r.top));
+        int32_t bottom = static_cast<int32_t>(std::min<int64_t>(cellTop + n, r.bottom));
+        for (int64_t cellLeft = FloorToMultiple(r.left - int64_t{gridX}, n) + gridX; cellLeft < r.right;
+             cellLeft += n) {
+            int32_t left = static_cast<int32_t>(std::max<int64_t>(cellLeft, r.left));
+            int32_t right = static_cast<int32_t>(std::min<int64_t>(cellLeft + n, r.right));
+            uint32_t red = 0, green = 0, blue = 0, count = 0;
+            for (int32_t y = top; y < bottom; y += step) {
+                const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * info.pitch;
+                for (int32_t x = left; x < right; x += step) {
+                    red += Red(row[x]);
+                    green += Green(row[x]);
+                    blue += Blue(row[x]);
+                    ++count;
+                }
+            }
+            if (count == 0) continue;
+            uint32_t average = Pack(red / count, green / count, blue / count);
+            for (int32_t y = top; y < bottom; ++y) {
+                std::fill(pixels + static_cast<ptrdiff_t>(y) * info.pitch + left,
+                          pixels + static_cast<ptrdiff_t>(y) * info.pitch + right, average);
+            }
+        }
+    }
+    return Unlock();
+}
+
+int Surface32::Blur(int32_t radius, Surface* source, const Rect* rect, int32_t step) {
+    if (radius < 1 || step < 1) return kStatusBadArgument;
+    if (source == nullptr) return kStatusNullPointer;
+    Rect r;
+    ResolveRect(&r, rect);
+    r.right = std::min(r.right, source->Width());
+    r.bottom = std::min(r.bottom, source->Height());
+    if (r.right - r.left < 0 && r.bottom - r.top < 0) return kStatusClippedAway;
+    auto* pixels = static_cast<uint32_t*>(Lock());
+    if (pixels == nullptr) return info.lastStatus;
+    auto* from = static_cast<const uint32_t*>(source->Lock());
+    if (from == nullptr) {
+        Unlock();
+        return source->info.lastStatus;
+    }
+    const int32_t reach = step * (radius / step);
+    const int32_t sourcePitch = source->Pitch();
+    // First sample at or after `edge` that keeps the remainder of v - reach.
+    auto firstSample = [step](int32_t v, int32_t reachValue, int32_t edge) {
+        int32_t first = v - reachValue;
+        if (first < edge) first += (edge - first + step - 1) / step * step;
+        return first;
+    };
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        int32_t rowFirst = firstSample(y, reach, r.top);
+        int32_t rowLast = std::min(y + reach, r.bottom - 1);
+        for (int32_t x = r.left; x < r.right; ++x) {
+            int32_t columnFirst = firstSample(x, reach, r.left);
+            int32_t columnLast = std::min(x + reach, r.right - 1);
+            uint32_t red = 0, green = 0, blue = 0, count = 0;
+            for (int32_t yy = rowFirst; yy <= rowLast; yy += step) {
+                const uint32_t* row = from + static_cast<ptrdiff_t>(yy) * sourcePitch;
+                for (int32_t xx = columnFirst; xx <= columnLast; xx += step) {
+                    red += Red(row[xx]);
+                    green += Green(row[xx]);
+                    blue += Blue(row[xx]);
+                    ++count;
+                }
+            }
+            pixels[static_cast<ptrdiff_t>(y) * info.pitch + x] = Pack(red / count, green / count, blue / count);
+        }
+    }
+    source->Unlock();
+    return Unlock();
+}
+
+int Surface32::Rotate(Surface* destination, float angle, int32_t) {
+    auto* picture = static_cast<const uint32_t*>(Lock());
+    if (picture == nullptr) return info.lastStatus;
+    if (destination == nullptr) {
+        Unlock();
+        return kStatusNullPointer;
+    }
+    auto* to = static_cast<uint32_t*>(destination->Lock());
+    if (to == nullptr) {
+        Unlock();
+        return destination->info.lastStatus;
+    }
+    const int32_t width = info.width, height = info.height;
+    const int32_t halfWidth = width / 2, halfHeight = height / 2;
+    const double c = std::cos(static_cast<double>(angle));
+    const double s = std::sin(static_cast<double>(angle));
+    // A smaller destination only receives what fits in it.
+    const int32_t columns = std::min(width, destination->Width());
+    const int32_t rows = std::min(height, destination->Height());
+    for (int32_t i = 0; i < rows; ++i) {
+        const double e = i - halfHeight;
+        uint32_t* row = to + static_cast<ptrdiff_t>(i) * destination->Pitch();
+        for (int32_t j = 0; j < columns; ++j) {
+            const double d = j - halfWidth;
+            double fx = halfWidth + d * c - e * s;
+            double fy = halfHeight + d * s + e * c;
+            if (!(fx > -1.0 && fx < width && fy > -1.0 && fy < height)) continue;
+            int32_t sx = static_cast<int32_t>(fx);
+            int32_t sy = static_cast<int32_t>(fy);
+            if (sx >= 0 && sx < width && sy >= 0 && sy < height) row[j] = picture[static_cast<ptrdiff_t>(sy) * info.pitch + sx];
+        }
+    }
+    destination->Unlock();
+    return Unlock();
+}
