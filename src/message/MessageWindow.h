@@ -92,6 +92,8 @@ public:
     int SetLogEntry(int32_t i, const char* voice, const char* name, const char* text);
 
     // Layout.
+    // Lays log entry 0..60 out into the run and glyph lists and draws the glyph mask; -1 for
+    // a bad index or an entry without name and text. The caller restarts the reveal.
     int LayoutEntry(int32_t index);
     void LayoutText(char* text, TextRun* run, GlyphInfo* glyph, int32_t speaker);
     TextRun* CloseRun(TextRun* run, int32_t lineX, char* runText);
@@ -104,9 +106,13 @@ public:
 
     // Glyphs and reveal.
     void RenderRuns(int32_t logIndex);
+    // Grey coverage of the text in the font's selected font, the first cell's top-left at
+    // (x, y). Callers holding a DC with a font selected wrap it in a PlatformGlyphSource.
     void DrawAntiAliasedText(GlyphSource* font, int32_t x, int32_t y, const char* text, PixelSurface* surface);
     int32_t MeasureGlyph(GlyphSource* font, uint32_t code, AbcWidths* abc, int32_t* bitmapSize, int singleByte);
     uint8_t* FetchGlyphBitmap(GlyphSource* font, uint32_t code, GlyphMetrics* metrics, int32_t size);
+    // Draws the pending name glyphs and the next glyph; 1 while glyphs remain. A log index
+    // below 0 means the current entry; the log page passes 1.
     int RevealGlyph(PixelSurface* surface, int32_t logIndex, int32_t logPage);
 
     int32_t currentEntry = 0;
