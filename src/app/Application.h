@@ -45,8 +45,17 @@ public:
     // Data location (set-up of the packs and folders).
     int LocateGraphicsPack();
     int LocateVoicePack();
-    // 1 when the cg folder holds the picture as ".bmp" or else ".mrp" and it can be opened.
-    int ImageExists(const char* name) const;
+    // 1 and the full path of a music file in the bgm folder or on the data disc, else 0.
+    int LocateBgm(String* path, const char* fileName);
+    // The lower-case letter of the CD-ROM drive whose label is the disc label, or 0.
+    char FindDiscDrive();
+    int IsDriveType(char letter, unsigned type);
+
+    // Pictures by bare name from the cg folder: ".mrp", else ".bmp". 0 (after a message box
+    // when no file loads) leaves the surface without pixels.
+    int LoadImage(Surface* surface, const char* name);
+    // 1 when the picture's ".bmp" or ".mrp" file can be opened.
+    int ImageExists(const char* name);
 
     // Sound front end.
     void StopMusic();
@@ -82,6 +91,7 @@ public:
 
     SoundManager soundManager;
     int32_t voicePackMissing = 0;
+    String voicePackPath;  // the sound pack found by LocateVoicePack; empty when none
     int32_t musicHandle = 0;
     int32_t queuedTrack = -1;
     int32_t queuedTrackLoops = 0;

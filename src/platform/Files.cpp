@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/Drives.h"
 #include "platform/Text.h"
 
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace platform {
@@ -60,6 +62,13 @@ std::string NativePath(const char* name) {
     if (name == nullptr) return std::string();
     std::string text = Cp932ToUtf8(name);
     std::replace(text.begin(), text.end(), '\\', '/');
+    // A drive letter names a lettered volume's folder; without that volume nothing can be
+    // opened there.
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        std::string root = DriveRoot(text[0]);
+        if (root.empty()) return std::string();
+        text = root + "/" + text.substr(2);
+    }
     if (Exists(text)) return text;
 
     std::string result;

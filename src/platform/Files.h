@@ -19,6 +19,8 @@ void SetModuleFileNameForTests(const std::string& path);
 // component that does not exist by its exact name is looked up in its folder ignoring case
 // (data sets made on Windows mix cases); where several match, the first in name order wins.
 // Components that match nothing are kept as given, so that a file can still be created there.
+// A name that starts with a drive letter and a colon lies on that lettered volume
+// (platform/Drives.h); with no such volume the result is empty and nothing opens.
 std::string NativePath(const char* name);
 
 // --- File service (stands in for CreateFileA, ReadFile, WriteFile, SetFilePointer,
