@@ -7,16 +7,16 @@ int32_t g_DisplayDeviceCounter = 1;
 
 DisplayDevice::DisplayDevice() : id_(g_DisplayDeviceCounter++) {}
 
-DisplayDevice::~DisplayDevice() {
-    if (list_ != nullptr) DestroyAll();
-    if (windowDC_ != nullptr) platform::ReleaseDC(desc_.window, windowDC_);
+DisplayDevice::~DisplayDevice() { DisplayDevice::Term(); }
+
+void DisplayDevice::DestroyPrimary() {
+    // A primary whose registration failed is not in the list; it is still the device's.
+    if (primary_ != nullptr && DestroySurface(primary_) != kStatusOk) delete primary_;
+    primary_ = nullptr;
 }
 
 int DisplayDevice::Term() {
-    if (primary_ != nullptr) {
-        DestroySurface(primary_);
-        primary_ = nullptr;
-    }
+    DestroyPrimary();
     if (list_ != nullptr) DestroyAll();
     if (windowDC_ != nullptr) {
         platform::ReleaseDC(desc_.window, windowDC_);
@@ -89,6 +89,8 @@ int DisplayDevice::DestroyAll() {
 int Display32::Init(const DisplayDesc* desc) {
     if (desc == nullptr) return kStatusNullPointer;
     if (desc->size != kDisplayDescSize) return kStatusNotSetUp;
+    // Set up again: the old window DC is given back (an old primary stays registered).
+    if (windowDC_ != nullptr) platform::ReleaseDC(desc_.window, windowDC_);
     desc_ = *desc;
     surfaceType_ = kSurfaceType32;
     windowDC_ = platform::GetDC(desc_.window);

@@ -56,6 +56,7 @@ public:
 protected:
     int AddSurface(Surface* surface);
     int GrowList();
+    void DestroyPrimary();
 
     platform::DeviceContext windowDC_ = nullptr;
     int32_t id_;

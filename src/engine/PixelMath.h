@@ -1,6 +1,7 @@
 // Channel access for 0x00RRGGBB pixels and Windows 0x00BBGGRR colours, shared by the 32-bit
 // pixel operations.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/Surface.h"
@@ -17,6 +18,31 @@ struct Levels {
     uint32_t red, green, blue;
 };
 inline Levels LevelsOf(uint32_t levels) { return {levels & 0xFF, (levels >> 8) & 0xFF, (levels >> 16) & 0xFF}; }
+
+// (s × k + d × (255 − k)) >> 8 per channel, top byte 0.
+inline uint32_t BlendPixel(uint32_t d, uint32_t s, const Levels& k) {
+    return Pack((Red(s) * k.red + Red(d) * (255 - k.red)) >> 8,
+                (Green(s) * k.green + Green(d) * (255 - k.green)) >> 8,
+                (Blue(s) * k.blue + Blue(d) * (255 - k.blue)) >> 8);
+}
+
+// (d × (255 − m) + s × m) >> 8 per channel, top byte 0.
+inline uint32_t MaskBlend(uint32_t d, uint32_t s, uint32_t m) {
+    return Pack((Red(d) * (255 - Red(m)) + Red(s) * Red(m)) >> 8,
+                (Green(d) * (255 - Green(m)) + Green(s) * Green(m)) >> 8,
+                (Blue(d) * (255 - Blue(m)) + Blue(s) * Blue(m)) >> 8);
+}
+
+// v × k >> 8 per channel.
+inline uint32_t MultiplyPixel(uint32_t v, uint32_t k) {
+    return Pack((Red(v) * Red(k)) >> 8, (Green(v) * Green(k)) >> 8, (Blue(v) * Blue(k)) >> 8);
+}
+
+// v + ((255 − v) × k >> 8) per channel.
+inline uint32_t ScreenPixel(uint32_t v, uint32_t k) {
+    return Pack(Red(v) + (((255 - Red(v)) * Red(k)) >> 8), Green(v) + (((255 - Green(v)) * Green(k)) >> 8),
+                Blue(v) + (((255 - Blue(v)) * Blue(k)) >> 8));
+}
 
 // Calls op(destPixel&) for every pixel of the area.
 template <typename Op>

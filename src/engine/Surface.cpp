@@ -1,6 +1,7 @@
 #include "engine/Surface.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -162,67 +163,87 @@ void PixelSurface::SourceRect(Rect* out, const Rect* rect, const Surface* source
     *out = *rect;
 }
 
+namespace {
+
+// Clipping runs in 64 bits: positions and rectangles come from scenario operands, and a
+// wrapped sum would let a far-off blit through to memory outside the surface.
+struct Clip {
+    int64_t x, y, left, top, right, bottom, maskX, maskY;
+};
+
+int32_t Saturate(int64_t v) {
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
+// Writes the clipped values back. An area with rows and columns lies inside the surfaces, so
+// its values fit; any other keeps only the signs of its width and height, which decide 29.
+void Store(const Clip& c, int32_t* x, int32_t* y, Rect* r, int32_t* maskX, int32_t* maskY) {
+    const int64_t w = c.right - c.left, h = c.bottom - c.top;
+    *x = Saturate(c.x);
+    *y = Saturate(c.y);
+    if (maskX != nullptr) *maskX = Saturate(c.maskX);
+    if (maskY != nullptr) *maskY = Saturate(c.maskY);
+    if (c.left == Saturate(c.left) && c.right == Saturate(c.right) && c.top == Saturate(c.top) &&
+        c.bottom == Saturate(c.bottom) && w == Saturate(w) && h == Saturate(h)) {
+        *r = {static_cast<int32_t>(c.left), static_cast<int32_t>(c.top), static_cast<int32_t>(c.right),
+              static_cast<int32_t>(c.bottom)};
+        return;
+    }
+    *r = {0, 0, w < 0 ? -1 : Saturate(w), h < 0 ? -1 : Saturate(h)};
+}
+
+void ClipToDestinationAndSource(Clip& c, int64_t destW, int64_t destH, int64_t sourceW, int64_t sourceH) {
+    if (c.y < 0) {
+        c.top -= c.y;
+        c.maskY -= c.y;
+        c.y = 0;
+    }
+    if (c.bottom - c.top + c.y > destH) c.bottom = destH - c.y + c.top;
+    if (c.x < 0) {
+        c.left -= c.x;
+        c.maskX -= c.x;
+        c.x = 0;
+    }
+    if (c.right - c.left + c.x > destW) c.right = destW - c.x + c.left;
+    if (c.top < 0) {
+        c.y -= c.top;
+        c.maskY -= c.top;
+        c.top = 0;
+    }
+    if (c.bottom > sourceH) c.bottom = sourceH;
+    if (c.left < 0) {
+        c.x -= c.left;
+        c.maskX -= c.left;
+        c.left = 0;
+    }
+    if (c.right > sourceW) c.right = sourceW;
+}
+
+}  // namespace
+
 void PixelSurface::ClipBlit(int32_t* x, int32_t* y, const Surface* source, Rect* r) const {
-    if (*y < 0) {
-        r->top -= *y;
-        *y = 0;
-    }
-    if (r->bottom - r->top + *y > info.height) r->bottom = info.height - *y + r->top;
-    if (*x < 0) {
-        r->left -= *x;
-        *x = 0;
-    }
-    if (r->right - r->left + *x > info.width) r->right = info.width - *x + r->left;
-    if (r->top < 0) {
-        *y -= r->top;
-        r->top = 0;
-    }
-    if (r->bottom > source->Height()) r->bottom = source->Height();
-    if (r->left < 0) {
-        *x -= r->left;
-        r->left = 0;
-    }
-    if (r->right > source->Width()) r->right = source->Width();
+    Clip c = {*x, *y, r->left, r->top, r->right, r->bottom, 0, 0};
+    ClipToDestinationAndSource(c, info.width, info.height, source->Width(), source->Height());
+    Store(c, x, y, r, nullptr, nullptr);
 }
 
 void PixelSurface::ClipBlitMask(int32_t* x, int32_t* y, const Surface* source, Rect* r, const Surface* mask,
                                 int32_t* maskX, int32_t* maskY) const {
-    if (*y < 0) {
-        r->top -= *y;
-        *maskY -= *y;
-        *y = 0;
+    Clip c = {*x, *y, r->left, r->top, r->right, r->bottom, *maskX, *maskY};
+    ClipToDestinationAndSource(c, info.width, info.height, source->Width(), source->Height());
+    if (c.maskY < 0) {
+        c.top -= c.maskY;
+        c.y -= c.maskY;
+        c.maskY = 0;
     }
-    if (r->bottom - r->top + *y > info.height) r->bottom = info.height - *y + r->top;
-    if (*x < 0) {
-        r->left -= *x;
-        *maskX -= *x;
-        *x = 0;
+    if (c.bottom - c.top + c.maskY > mask->Height()) c.bottom = mask->Height() - c.maskY + c.top;
+    if (c.maskX < 0) {
+        c.left -= c.maskX;
+        c.x -= c.maskX;
+        c.maskX = 0;
     }
-    if (r->right - r->left + *x > info.width) r->right = info.width - *x + r->left;
-    if (r->top < 0) {
-        *y -= r->top;
-        *maskY -= r->top;
-        r->top = 0;
-    }
-    if (r->bottom > source->Height()) r->bottom = source->Height();
-    if (r->left < 0) {
-        *x -= r->left;
-        *maskX -= r->left;
-        r->left = 0;
-    }
-    if (r->right > source->Width()) r->right = source->Width();
-    if (*maskY < 0) {
-        r->top -= *maskY;
-        *y -= *maskY;
-        *maskY = 0;
-    }
-    if (r->bottom - r->top + *maskY > mask->Height()) r->bottom = mask->Height() - *maskY + r->top;
-    if (*maskX < 0) {
-        r->left -= *maskX;
-        *x -= *maskX;
-        *maskX = 0;
-    }
-    if (r->right - r->left + *maskX > mask->Width()) r->right = mask->Width() - *maskX + r->left;
+    if (c.right - c.left + c.maskX > mask->Width()) c.right = mask->Width() - c.maskX + c.left;
+    Store(c, x, y, r, maskX, maskY);
 }
 
 // ---- shared prologue of the 32-bit operations ----

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 
@@ -20,13 +21,6 @@ constexpr DissolveOffset kDissolveOffsets[16] = {
     {1, 1}, {3, 3}, {1, 3}, {3, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
     {1, 0}, {3, 2}, {1, 2}, {3, 0}, {0, 1}, {2, 3}, {0, 3}, {2, 1},
 };
-
-// (s × k + d × (255 − k)) >> 8 per channel, top byte 0.
-inline uint32_t BlendPixel(uint32_t d, uint32_t s, const Levels& k) {
-    return Pack((Red(s) * k.red + Red(d) * (255 - k.red)) >> 8,
-                (Green(s) * k.green + Green(d) * (255 - k.green)) >> 8,
-                (Blue(s) * k.blue + Blue(d) * (255 - k.blue)) >> 8);
-}
 
 // Copies on a checkerboard: row i of the area starts at offset (x + i) mod 2, x being the
 // clipped destination column of the area's first pixel.
@@ -58,7 +52,10 @@ int Surface32::BlitKey(int32_t x, int32_t y, Surface* source, const Rect* source
     int status = BeginBlitArea(x, y, source, sourceRect, &a);
     if (status != -1) return status;
     const uint32_t k = ColourToPixel(key);
-    EachPair(a, [k](uint32_t& d, uint32_t s) { d = s != k ? s : d; });
+    for (int32_t j = 0; j < a.height; ++j) {
+        KeyRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch,
+               a.width, k);
+    }
     return EndArea(source, nullptr);
 }
 
@@ -154,7 +151,10 @@ int Surface32::BlendColorLevel(int32_t x, int32_t y, Surface* source, const Rect
     int status = BeginBlitArea(x, y, source, sourceRect, &a);
     if (status != -1) return status;
     const Levels level = LevelsOf(levels);
-    EachPair(a, [&](uint32_t& d, uint32_t s) { d = BlendPixel(d, s, level); });
+    for (int32_t j = 0; j < a.height; ++j) {
+        BlendRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch,
+                 a.width, level);
+    }
     return EndArea(source, nullptr);
 }
 

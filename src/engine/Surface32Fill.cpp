@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 
@@ -75,9 +76,7 @@ int Surface32::ScreenColor(uint32_t colour, const Rect* rect) {
     int status = BeginArea(rect, &a);
     if (status != -1) return status;
     uint32_t k = ColourToPixel(colour);
-    EachDest(a, [k](uint32_t& d) {
-        d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return v + (((255 - v) * c) >> 8); });
-    });
+    for (int32_t j = 0; j < a.height; ++j) ScreenRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
     return EndArea(nullptr, nullptr);
 }
 
@@ -86,7 +85,7 @@ int Surface32::MultiplyColor(uint32_t colour, const Rect* rect) {
     int status = BeginArea(rect, &a);
     if (status != -1) return status;
     uint32_t k = ColourToPixel(colour);
-    EachDest(a, [k](uint32_t& d) { d = PerChannel(d, k, [](uint32_t v, uint32_t c) { return (v * c) >> 8; }); });
+    for (int32_t j = 0; j < a.height; ++j) MultiplyRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.width, k);
     return EndArea(nullptr, nullptr);
 }
 
@@ -131,6 +130,9 @@ int Surface32::Mosaic(int32_t blockSize, const Rect* rect, int32_t step, int32_t
     if (blockSize < 1 || step < 1) return kStatusBadArgument;
     // Keeps every cell at 256 samples or fewer.
     if (blockSize / step >= 16) step = blockSize / 8;
+    // A step past the surface samples the first pixel alone either way; this keeps x + step
+    // in range.
+    step = std::min(step, std::max(info.width, info.height) + 1);
     Rect r;
     ResolveRect(&r, rect);
     if (r.right - r.left < 0 && r.bottom - r.top < 0) return kStatusClippedAway;
@@ -180,20 +182,26 @@ int Surface32::Blur(int32_t radius, Surface* source, const Rect* rect, int32_t s
         Unlock();
         return source->info.lastStatus;
     }
+    // As in Mosaic: a longer step samples the pixel alone either way.
+    step = std::min(step, std::max(info.width, info.height) + 1);
     const int32_t reach = step * (radius / step);
     const int32_t sourcePitch = source->Pitch();
-    // First sample at or after `edge` that keeps the remainder of v - reach.
-    auto firstSample = [step](int32_t v, int32_t reachValue, int32_t edge) {
-        int32_t first = v - reachValue;
+    // First sample at or after `edge` that keeps the remainder of v − reach (64 bits: the
+    // radius may be anything).
+    auto firstSample = [step, reach](int32_t v, int32_t edge) {
+        int64_t first = int64_t{v} - reach;
         if (first < edge) first += (edge - first + step - 1) / step * step;
-        return first;
+        return static_cast<int32_t>(first);
+    };
+    auto lastSample = [reach](int32_t v, int32_t end) {
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{v} + reach, end - 1));
     };
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        int32_t rowFirst = firstSample(y, reach, r.top);
-        int32_t rowLast = std::min(y + reach, r.bottom - 1);
+        int32_t rowFirst = firstSample(y, r.top);
+        int32_t rowLast = lastSample(y, r.bottom);
         for (int32_t x = r.left; x < r.right; ++x) {
-            int32_t columnFirst = firstSample(x, reach, r.left);
-            int32_t columnLast = std::min(x + reach, r.right - 1);
+            int32_t columnFirst = firstSample(x, r.left);
+            int32_t columnLast = lastSample(x, r.right);
             uint32_t red = 0, green = 0, blue = 0, count = 0;
             for (int32_t yy = rowFirst; yy <= rowLast; yy += step) {
                 const uint32_t* row = from + static_cast<ptrdiff_t>(yy) * sourcePitch;
@@ -230,17 +238,30 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
     // A smaller destination only receives what fits in it.
     const int32_t columns = std::min(width, destination->Width());
     const int32_t rows = std::min(height, destination->Height());
+    // The column terms W2 + d·cos and H2 + d·sin do not change from row to row; kept in the
+    // formula's own order of operations so the truncated positions stay the same.
+    constexpr int32_t kTableColumns = 1024;
+    double columnX[kTableColumns];
+    double columnY[kTableColumns];
+    const bool tabled = columns <= kTableColumns;
+    for (int32_t j = 0; tabled && j < columns; ++j) {
+        const double d = j - halfWidth;
+        columnX[j] = halfWidth + d * c;
+        columnY[j] = halfHeight + d * s;
+    }
     for (int32_t i = 0; i < rows; ++i) {
         const double e = i - halfHeight;
+        const double es = e * s, ec = e * c;
         uint32_t* row = to + static_cast<ptrdiff_t>(i) * destination->Pitch();
         for (int32_t j = 0; j < columns; ++j) {
             const double d = j - halfWidth;
-            double fx = halfWidth + d * c - e * s;
-            double fy = halfHeight + d * s + e * c;
+            const double fx = (tabled ? columnX[j] : halfWidth + d * c) - es;
+            const double fy = (tabled ? columnY[j] : halfHeight + d * s) + ec;
+            // Truncation toward zero keeps (−1, 0) at 0.
             if (!(fx > -1.0 && fx < width && fy > -1.0 && fy < height)) continue;
-            int32_t sx = static_cast<int32_t>(fx);
-            int32_t sy = static_cast<int32_t>(fy);
-            if (sx >= 0 && sx < width && sy >= 0 && sy < height) row[j] = picture[static_cast<ptrdiff_t>(sy) * info.pitch + sx];
+            const int32_t sx = static_cast<int32_t>(fx);
+            const int32_t sy = static_cast<int32_t>(fy);
+            row[j] = picture[static_cast<ptrdiff_t>(sy) * info.pitch + sx];
         }
     }
     destination->Unlock();

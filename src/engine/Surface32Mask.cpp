@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 
@@ -17,13 +18,6 @@ inline uint32_t Dodge(uint32_t d, uint32_t c) {
 
 inline uint32_t DodgePixel(uint32_t d, uint32_t c) { return PerChannel(d, c, Dodge); }
 
-// (d × (255 − m) + s × m) >> 8 per channel.
-inline uint32_t MaskBlend(uint32_t d, uint32_t s, uint32_t m) {
-    return Pack((Red(d) * (255 - Red(m)) + Red(s) * Red(m)) >> 8,
-                (Green(d) * (255 - Green(m)) + Green(s) * Green(m)) >> 8,
-                (Blue(d) * (255 - Blue(m)) + Blue(s) * Blue(m)) >> 8);
-}
-
 }  // namespace
 
 int Surface32::BlitMask(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask, int32_t maskX,
@@ -31,9 +25,10 @@ int Surface32::BlitMask(int32_t x, int32_t y, Surface* source, const Rect* sourc
     PixelArea a;
     int status = BeginMaskArea(x, y, source, sourceRect, mask, maskX, maskY, &a);
     if (status != -1) return status;
-    EachTriple(a, [](uint32_t& d, uint32_t s, uint32_t m) {
-        if (m != 0) d = MaskBlend(d, s, m);
-    });
+    for (int32_t j = 0; j < a.height; ++j) {
+        MaskRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch,
+                a.mask + static_cast<ptrdiff_t>(j) * a.maskPitch, a.width);
+    }
     return EndArea(source, mask);
 }
 
@@ -110,12 +105,13 @@ int Surface32::ColorDodgeKey(int32_t x, int32_t y, Surface* source, const Rect* 
 
 int Surface32::ColorDodgeColor(int32_t x, int32_t y, uint32_t colour, const Rect* rect) {
     if (rect == nullptr) return kStatusNullPointer;
-    int32_t w = rect->right - rect->left;
-    int32_t h = rect->bottom - rect->top;
+    const int64_t w = int64_t{rect->right} - rect->left;
+    const int64_t h = int64_t{rect->bottom} - rect->top;
     if (w < 0 && h < 0) return kStatusClippedAway;
     // The area is kept inside the surface rather than trusted to lie there.
-    Rect area = {x, y, x + std::max(w, 0), y + std::max(h, 0)};
-    ClampRect(&area);
+    auto clamp = [](int64_t v, int32_t limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
+    const Rect area = {clamp(x, info.width), clamp(y, info.height), clamp(x + std::max<int64_t>(w, 0), info.width),
+                       clamp(y + std::max<int64_t>(h, 0), info.height)};
     auto* pixels = static_cast<uint32_t*>(Lock());
     if (pixels == nullptr) return info.lastStatus;
     const uint32_t k = ColourToPixel(colour);

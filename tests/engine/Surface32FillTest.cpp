@@ -37,7 +37,9 @@ TEST(Surface32Fill, FillConvertsTheColourAndClamps) {
         PixelSurface* t = bench.Make(4, 4, 0);
         EXPECT_EQ(t->Fill(0x00030201, &c.rect), c.expected) << c.rect.left << "," << c.rect.top;
         EXPECT_EQ(Get::CountNot(t, 0), c.changed) << c.rect.left << "," << c.rect.top;
-        if (c.changed > 0) EXPECT_EQ(Get::Get(t, 3, 3) | Get::Get(t, 0, 0), 0x00010203u);
+        if (c.changed > 0) {
+            EXPECT_EQ(Get::Get(t, 3, 3) | Get::Get(t, 0, 0), 0x00010203u);  // one corner is filled
+        }
     }
 }
 

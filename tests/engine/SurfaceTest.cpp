@@ -181,3 +181,41 @@ TEST(Surface, OperationsReportNullAndUnlockableSurfaces) {
     EXPECT_EQ(empty->Fill(0, nullptr), kStatusLockFailed);
     EXPECT_EQ(empty->Blit(0, 0, source, nullptr), kStatusLockFailed);
 }
+
+TEST(Surface, FarOffPositionsAndRectanglesDrawNothingAndStayInBounds) {
+    PixelTestBench bench;
+    PixelSurface* dest = bench.Make(16, 16, 5);
+    PixelSurface* source = bench.Make(8, 8, 9);
+    struct Case {
+        int32_t x, y;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {INT32_MAX, 0, {0, 0, 8, 8}},
+        {0, INT32_MAX, {0, 0, 8, 8}},
+        {INT32_MIN, INT32_MIN, {0, 0, 8, 8}},
+        {INT32_MAX - 2, INT32_MAX - 2, {-4, -4, 8, 8}},
+        {0, 0, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+        {INT32_MIN, 0, {INT32_MIN, 0, INT32_MAX, 8}},
+        {4, 4, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}},
+    };
+    for (const Case& c : cases) {
+        dest->Blit(c.x, c.y, source, &c.rect);
+        dest->BlitMask(c.x, c.y, source, &c.rect, source, INT32_MIN, INT32_MAX);
+        dest->BlitMask(0, 0, source, nullptr, source, c.x, c.y);
+        dest->ColorDodgeColor(c.x, c.y, 0xFFFFFF, &c.rect);
+        dest->Fill(0xFFFFFF, &c.rect);
+        dest->FrameRect(0xFFFFFF, &c.rect);
+    }
+    // Nothing above may write outside the surfaces or overflow (the sanitizers watch that);
+    // radius, block size and step as large as they come.
+    EXPECT_EQ(dest->Blur(INT32_MAX, source, nullptr, INT32_MAX), kStatusOk);
+    EXPECT_EQ(dest->Mosaic(INT32_MAX, nullptr, INT32_MAX, INT32_MIN, INT32_MAX), kStatusOk);
+
+    // A far-off position that wraps in 32 bits clips to nothing.
+    PixelSurface* clean = bench.Make(16, 16, 5);
+    Rect whole = {0, 0, 8, 8};
+    EXPECT_EQ(clean->Blit(INT32_MAX - 2, INT32_MAX - 2, source, &whole), kStatusClippedAway);
+    EXPECT_EQ(clean->Blit(INT32_MIN, 0, source, &whole), kStatusOk);
+    EXPECT_EQ(PixelTestBench::CountNot(clean, 5), 0);
+}
