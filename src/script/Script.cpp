@@ -137,6 +137,7 @@ void Script::WriteAliasLog() {
 }
 
 int Script::CreateSurfaces() {
+    ReleaseSurfaces();  // a second load must not leak the first one's stage
     DisplayDevice* display = g_app.display;
     if (!display) return 1;  // compile-only tools and tests run without a display
     backCanvas = display->CreateDrawingSurface(0);
@@ -213,6 +214,7 @@ int Script::Load(const char* baseName, int mode) {
     } else if (mode == 2 || mode == 3) {
         int result = Compile();
         code.Free();
+        debugBuffer.Free();
         if (result != 1 || mode == 2) return 0;
     }
 

@@ -72,6 +72,8 @@ public:
     int ReadOperandToken(char* buffer);
     // Ends the compile from inside a keyword: the driver stops with this outcome.
     int Fail(CompileOutcome outcome);
+    // The allocation box; the compile ends the program.
+    int NoMemory();
     // Writes raw operand bytes into the code buffer; nothing past its end.
     void PutCode(const void* bytes, int32_t length);
     void PutCodeU8(uint8_t value) { PutCode(&value, 1); }
@@ -137,6 +139,7 @@ private:
     int EndPass();
     void ReportUnusedPictures();
     int SaveOutputs();
+    void WriteOverflowLine(const char* token);
     int PictureExists(const char* name) const;
     int32_t FlagNumberText(const char* text, int64_t* number) const;
     void WriteFlagNumber(const char* sourceToken, const char* numberText);

@@ -26,6 +26,10 @@ const char kCaption[] = "スクリプトメッセージ";
 
 void TableLimitBox(const char* text) { platform::MessageBox(g_app.mainWindow, text, kCaption, platform::MB_OK); }
 
+void NoMemoryBox() {
+    platform::MessageBox(nullptr, "メモリ確保に失敗しました", g_app.identity.CStr(), platform::MB_ICONEXCLAMATION);
+}
+
 char* CopyText(const char* text) {
     size_t length = std::strlen(text);
     char* copy = new (std::nothrow) char[length + 1];
@@ -93,6 +97,11 @@ void Script::EmitOp(uint8_t byte) {
     ++debugRecordCount_;
 }
 
+int Script::NoMemory() {
+    NoMemoryBox();
+    return Fail(CompileOutcome::kProgramEnded);
+}
+
 int Script::Fail(CompileOutcome outcome) {
     if (!failed_) {
         failed_ = true;
@@ -131,15 +140,19 @@ int Script::ReadOperandToken(char* buffer) {
     std::memset(buffer, 0, kTokenBufferSize);
     tokenizer.NextTokenMax(buffer, kTokenBufferSize);
     if (buffer[kTokenBufferSize - 1] == 0) return 1;
+    WriteOverflowLine(buffer);
+    return Fail(CompileOutcome::kProgramEnded);
+}
+
+void Script::WriteOverflowLine(const char* token) {
     // Most likely a quote left open: the rest of the source became one token.
     char head[31];
-    std::memcpy(head, buffer, 30);
+    std::memcpy(head, token, 30);
     head[30] = 0;
     String line("「 ");
     line.Append(head);
     line.Append(" 」を検索してください。　--- \"を囲み忘れている可能性があります。バッファオーバーフローのため強制終了します。 ---");
     WriteLog(line.CStr());
-    return Fail(CompileOutcome::kProgramEnded);
 }
 
 void Script::CheckNumberText(const char* token) {
@@ -304,8 +317,7 @@ int Script::AddText(const char* text, int picture, int reuse) {
     }
     char* copy = CopyText(text);
     if (!copy) {
-        platform::MessageBox(nullptr, "メモリ確保に失敗しました", g_app.identity.CStr(), platform::MB_ICONEXCLAMATION);
-        return Fail(CompileOutcome::kProgramEnded);
+        return NoMemory();
     }
     texts[textCount] = copy;
     PutCodeI32(textCount);
@@ -336,8 +348,7 @@ int Script::DefineLabel(const char* name) {
     if (!*name) return 1;
     char* copy = CopyText(name);
     if (!copy) {
-        platform::MessageBox(nullptr, "メモリ確保に失敗しました", g_app.identity.CStr(), platform::MB_ICONEXCLAMATION);
-        return Fail(CompileOutcome::kProgramEnded);
+        return NoMemory();
     }
     labelNames[labelCount] = copy;
     labelOffsets[labelCount] = code.Tell();
@@ -357,8 +368,7 @@ int Script::AddJumpRef(const char* name) {
     }
     char* copy = CopyText(name);
     if (!copy) {
-        platform::MessageBox(nullptr, "メモリ確保に失敗しました", g_app.identity.CStr(), platform::MB_ICONEXCLAMATION);
-        return Fail(CompileOutcome::kProgramEnded);
+        return NoMemory();
     }
     jumpRefNames[jumpRefCount] = copy;
     jumpRefPositions[jumpRefCount] = code.Tell();
@@ -445,7 +455,7 @@ int Script::Compile() {
     code.Allocate(kCodeBufferSize);
     debugBuffer.Allocate(kDebugBufferSize);
     if (!code.GetData() || !debugBuffer.GetData()) {
-        platform::MessageBox(nullptr, "メモリ確保に失敗しました", g_app.identity.CStr(), platform::MB_ICONEXCLAMATION);
+        NoMemoryBox();
         lastOutcome = CompileOutcome::kProgramEnded;
         return 0;
     }
@@ -478,13 +488,7 @@ int Script::Compile() {
         std::memset(token, 0, sizeof(token));
         if (tokenizer.NextTokenMax(token, kTokenBufferSize) != kStatusOk) break;
         if (token[kTokenBufferSize - 1] != 0) {
-            char head[31];
-            std::memcpy(head, token, 30);
-            head[30] = 0;
-            String line("「 ");
-            line.Append(head);
-            line.Append(" 」を検索してください。　--- \"を囲み忘れている可能性があります。バッファオーバーフローのため強制終了します。 ---");
-            WriteLog(line.CStr());
+            WriteOverflowLine(token);
             lastOutcome = CompileOutcome::kProgramEnded;
             return 0;
         }

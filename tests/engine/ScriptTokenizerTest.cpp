@@ -42,6 +42,8 @@ TEST(ScriptTokenizer, SplitsCommentsAndQuotes) {
         {"abc//x\ndef", {"abcdef"}},                      // a comment inside a token joins it
         {"abc/*x*/def ghi", {"abcdef", "ghi"}},
         {"abc/*x*/ def", {"abc", "def"}},
+        {"abc/*x*/\"q r\"", {"abc", "q r"}},             // a quote after the comment ends the token
+        {"abc//x\n def", {"abc", "def"}},
         {"a/b 1/2", {"a/b", "1/2"}},                      // a lone slash is an ordinary byte
         {"/* open comment runs to the end", {}},
         {"x /* a */ /* b */ // c\n y", {"x", "y"}},
@@ -90,6 +92,8 @@ TEST(ScriptTokenizer, StatusWithoutTextOrBuffer) {
     tokenizer.SetText("x", 1);
     EXPECT_EQ(tokenizer.NextToken(nullptr, 16), kStatusNullPointer);
     EXPECT_EQ(tokenizer.SetDelimiters(nullptr), kStatusNullPointer);
+    EXPECT_EQ(tokenizer.NextToken(buffer, 0), kStatusBadArgument);
+    EXPECT_EQ(tokenizer.NextTokenMax(buffer, 0), kStatusBadArgument);
     EXPECT_EQ(tokenizer.NextToken(buffer, sizeof(buffer)), kStatusOk);
     EXPECT_EQ(tokenizer.NextToken(buffer, sizeof(buffer)), kStatusEndOfData);
     EXPECT_STREQ(buffer, "");

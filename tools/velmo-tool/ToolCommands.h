@@ -16,5 +16,5 @@ int RunVersion(int argc, char** argv);
 int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
 int RunFonts(int argc, char** argv);
-int RunDumpSce(int argc, char** argv);
-int RunDumpDebug(int argc, char** argv);
+int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
+int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
