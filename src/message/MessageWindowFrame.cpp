@@ -14,7 +14,12 @@ uint32_t MessageWindow::ConfigColour(int32_t entry) {
 
 int32_t MessageWindow::ConfigAlpha(int32_t entry) { return g_systemSettings.data.colours[entry & 3].alpha; }
 
-void MessageWindow::LoadPictures() {}
+void MessageWindow::LoadPictures() {
+    // A missing picture is reported by the loader and leaves its surface without pixels.
+    if (surfaces[kStyleImage] != nullptr) g_app.LoadImage(surfaces[kStyleImage], "p_message");
+    if (surfaces[kLogImage] != nullptr) g_app.LoadImage(surfaces[kLogImage], "p_message_log");
+    if (surfaces[kIndicatorImage] != nullptr) g_app.LoadImage(surfaces[kIndicatorImage], "p_as_icon");
+}
 
 void MessageWindow::DrawGlyph(PixelSurface* dest, const GlyphInfo& glyph, int32_t logIndex, int32_t logPage) {
     PixelSurface* mask = surfaces[kGlyphMask];
