@@ -106,11 +106,10 @@ int MessageWindow::SetLogEntry(int32_t i, const char* voice, const char* name, c
 }
 
 void MessageWindow::Release() {
-    if (g_app.display != nullptr) {
-        for (PixelSurface*& surface : surfaces) {
-            if (surface != nullptr) g_app.display->DestroySurface(surface);
-            surface = nullptr;
-        }
+    // Without a display its surfaces are gone with it; only the pointers are left to clear.
+    for (PixelSurface*& surface : surfaces) {
+        if (surface != nullptr && g_app.display != nullptr) g_app.display->DestroySurface(surface);
+        surface = nullptr;
     }
     ClearLog();
     FreeRuns();
