@@ -11,6 +11,10 @@ const std::vector<ToolCommand>& ToolCommandTable() {
          RunFonts},
         {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
         {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
+        {"png2mrp", "IN.png OUT.mrp: turn a PNG picture into the image container", RunPngToContainer},
+        {"mrp2png", "IN.mrp OUT.png: turn an image container (or BMP) into a PNG picture", RunContainerToPng},
+        {"pack-build", "OUT.pck FILES...: build a pack archive from files", RunPackBuild},
+        {"pack-list", "FILE.pck: list the entries of a pack archive", RunPackList},
     };
     return table;
 }

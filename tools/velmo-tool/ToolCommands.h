@@ -18,3 +18,7 @@ int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
 int RunFonts(int argc, char** argv);
 int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
 int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
+int RunPngToContainer(int argc, char** argv);  // ImageCommands.cpp
+int RunContainerToPng(int argc, char** argv);  // ImageCommands.cpp
+int RunPackBuild(int argc, char** argv);       // PackCommands.cpp
+int RunPackList(int argc, char** argv);        // PackCommands.cpp
