@@ -78,6 +78,69 @@ convert -size 800x600 xc: -fx 'floor(min(hypot(i-400,j-300)/500,1)*31.999)/255' 
   -channel RG -evaluate set 0 +channel "$work/pef_cir.png"
 mrp pef_cir
 
+# Message window: frame graphic (rows 136-291) and its mask, the darkening mask of the body,
+# nine buttons of 64×18 (normal, highlighted, their masks), then two work areas left black.
+labels=("SAVE" "LOAD" "CONFIG" "SOUND" "SKIP" "AUTO" "VOICE" "LOG" "TITLE")
+buttons=()
+for i in "${!labels[@]}"; do
+  y=$((604 + 18 * i))
+  buttons+=(-fill '#29366f' -draw "roundrectangle 0,$y 63,$((y + 17)) 4,4")
+  buttons+=(-fill '#ff77a8' -draw "roundrectangle 64,$y 127,$((y + 17)) 4,4")
+  buttons+=(-fill '#ffffff' -draw "roundrectangle 128,$y 191,$((y + 17)) 4,4")
+  buttons+=(-fill '#ffffff' -draw "roundrectangle 192,$y 255,$((y + 17)) 4,4")
+  buttons+=(-fill '#f4f4f4' -annotate +$((32 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
+  buttons+=(-fill '#1d2b53' -annotate +$((96 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
+done
+convert -size 800x1078 xc:'#000000' \
+  -fill none -stroke '#c2c3c7' -strokewidth 3 -draw 'roundrectangle 4,139 795,289 10,10' \
+  -stroke '#ffffff' -draw 'roundrectangle 4,295 795,445 10,10' -stroke none \
+  -fill '#ffffff' -draw 'roundrectangle 6,450 793,601 10,10' \
+  -font "$gothic" -pointsize 11 "${buttons[@]}" "$work/p_message.png"
+mrp p_message
+
+# Log screen: the frame (0,0)-(800,600) with its mask at x 928, four scroll buttons of 32×74 at
+# x 800 (highlighted at 832, masks at 864 and 896), the return button below the frame (masks
+# at x 240 and 360) and the 16×16 voice button (masks at x 16 and 32).
+scroll=("▲▲" "▲" "▼" "▼▼")
+logargs=()
+for i in 0 1 2 3; do
+  y=$((145 + 79 * i))
+  logargs+=(-fill '#29366f' -draw "roundrectangle 800,$y 831,$((y + 73)) 6,6")
+  logargs+=(-fill '#ff77a8' -draw "roundrectangle 832,$y 863,$((y + 73)) 6,6")
+  logargs+=(-fill '#ffffff' -draw "roundrectangle 864,$y 927,$((y + 73)) 6,6")
+  logargs+=(-fill '#f4f4f4' -annotate +806+$((y + 44)) "${scroll[$i]:0:1}")
+  logargs+=(-fill '#1d2b53' -annotate +838+$((y + 44)) "${scroll[$i]:0:1}")
+done
+convert -size 1728x646 xc:'#000000' \
+  -fill '#1d2b53' -draw 'rectangle 0,0 799,599' \
+  -fill none -stroke '#c2c3c7' -strokewidth 3 -draw 'roundrectangle 8,8 791,591 12,12' -stroke none \
+  -fill '#a0a0a0' -draw 'rectangle 928,0 1727,599' \
+  -fill '#ffffff' -draw 'rectangle 928,0 1727,60' \
+  -fill none -stroke '#ffffff' -strokewidth 5 -draw 'roundrectangle 936,8 1719,591 12,12' -stroke none \
+  -font "$gothic" -pointsize 28 -fill '#f4f4f4' -annotate +24+44 'メッセージログ' \
+  -pointsize 22 "${logargs[@]}" \
+  -fill '#29366f' -draw 'roundrectangle 0,600 119,629 6,6' -fill '#ff77a8' -draw 'roundrectangle 120,600 239,629 6,6' \
+  -fill '#ffffff' -draw 'roundrectangle 240,600 479,629 6,6' \
+  -fill '#f4f4f4' -annotate +38+623 '戻る' -fill '#1d2b53' -annotate +158+623 '戻る' \
+  -fill '#ffec27' -draw 'circle 8,638 8,631' -fill '#ffffff' -draw 'circle 24,638 24,631' -draw 'rectangle 32,630 47,645' \
+  -fill '#1d2b53' -pointsize 12 -annotate +3+643 '♪' "$work/p_message_log.png"
+mrp p_message_log
+
+# Auto and skip indicator: four frames each of 88×36, their masks beside them.
+frames=()
+for f in 0 1 2 3; do
+  shade=$((120 + 45 * f))
+  for k in 0 1; do
+    y=$((144 * k + 36 * f))
+    word=$([ "$k" = 0 ] && echo AUTO || echo SKIP)
+    frames+=(-fill "rgb($shade,$shade,255)" -draw "roundrectangle 2,$((y + 4)) 85,$((y + 31)) 8,8")
+    frames+=(-fill '#1d2b53' -annotate +20+$((y + 25)) "$word")
+    frames+=(-fill '#ffffff' -draw "roundrectangle 90,$((y + 4)) 173,$((y + 31)) 8,8")
+  done
+done
+convert -size 176x288 xc:'#000000' -font "$gothic" -pointsize 18 "${frames[@]}" "$work/p_as_icon.png"
+mrp p_as_icon
+
 # Backgrounds.
 bg() {  # NAME FROM TO LABEL
   convert -size 800x600 gradient:"$2-$3" -font "$mincho" -fill '#ffffff' -pointsize 28 \
