@@ -293,6 +293,7 @@ protected:
 
 class PlainSurface32Dib : public Surface, public DibPixels {
 public:
+    using DibPixels::Create;  // the store's own Create stays callable beside the surface's
     int Create(int32_t width, int32_t height) override { return CreateOnDib(this, kSurfaceType32, width, height); }
     platform::DeviceContext GetDC() override { return DibPixels::GetDC(); }
 
@@ -312,6 +313,7 @@ protected:
 
 class Surface32Dib : public Surface32, public DibPixels {
 public:
+    using DibPixels::Create;  // the store's own Create stays callable beside the surface's
     int Create(int32_t width, int32_t height) override { return CreateOnDib(this, kSurfaceType32, width, height); }
     platform::DeviceContext GetDC() override { return DibPixels::GetDC(); }
     platform::DeviceContext GetBlitDC() override { return DibPixels::GetDC(); }
