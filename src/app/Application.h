@@ -45,6 +45,8 @@ public:
     // Data location (set-up of the packs and folders).
     int LocateGraphicsPack();
     int LocateVoicePack();
+    // 1 when the cg folder holds the picture as ".bmp" or else ".mrp" and it can be opened.
+    int ImageExists(const char* name) const;
 
     // Sound front end.
     void StopMusic();

@@ -1,6 +1,65 @@
 #include "app/SystemSettings.h"
 
 #include <cstring>
+#include <initializer_list>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "engine/BinaryBuffer.h"
+
+namespace {
+
+const char kSettingsFileName[] = "velmo_system.dat";
+constexpr int kAmbientEntries = 11;  // entries 11..19 are never written
+
+const uint8_t kCurrentAmbient[kAmbientEntries] = {90, 90, 80, 80, 80, 70, 70, 70, 70, 70, 70};
+const uint8_t kPresetAmbient[kAmbientEntries] = {90, 80, 80, 80, 95, 70, 70, 70, 70, 70, 70};
+
+// The fixed sets of presets 0..3; master is always 100.
+struct VolumePreset {
+    uint8_t music;
+    uint8_t voice;
+    uint8_t voice2;
+    uint8_t effect;
+    uint8_t ambient[5];  // entries 0..4
+    uint8_t ambientRest;  // entries 5..10
+};
+const VolumePreset kVolumePresets[4] = {
+    {70, 100, 100, 60, {60, 60, 40, 60, 60}, 70},
+    {90, 100, 100, 0, {90, 90, 80, 0, 0}, 0},
+    {70, 100, 100, 60, {90, 90, 70, 60, 60}, 0},
+    {80, 80, 80, 80, {80, 80, 80, 80, 80}, 0},
+};
+
+void SetVolumeDefaults(VolumeSettings& v, const uint8_t ambient[kAmbientEntries]) {
+    v.masterLevel = 100;
+    v.masterMute = 0;
+    v.musicLevel = 90;
+    v.musicMute = 0;
+    v.voiceLevel = 100;
+    v.voiceMute = 0;
+    v.voice2Level = 100;
+    v.voice2Mute = 0;
+    v.effectLevel = 80;
+    v.effectMute = 0;
+    for (int i = 0; i < kAmbientEntries; ++i) {
+        v.ambientLevel[i] = ambient[i];
+        v.ambientMute[i] = 0;
+    }
+}
+
+void ClampLevel(uint8_t& level) {
+    if (level > 100) level = 100;
+}
+
+void ClampLevels(VolumeSettings& v) {
+    for (uint8_t* level : {&v.masterLevel, &v.musicLevel, &v.voiceLevel, &v.voice2Level, &v.effectLevel}) {
+        ClampLevel(*level);
+    }
+    for (uint8_t& level : v.ambientLevel) ClampLevel(level);
+}
+
+}  // namespace
 
 SystemSettings::SystemSettings() {
     std::memset(&data, 0, sizeof data);
@@ -10,14 +69,104 @@ SystemSettings::SystemSettings() {
 
 void SystemSettings::SetDefaults() {
     data.fullScreen = 0;
+    data.effectMode = kEffectModeAll;
+    data.skipUnread = 0;
+    data.keepSkipAfterChoice = 0;
+    data.keepAutoAfterChoice = 0;
+    data.musicOff = 0;
+    data.textSpeed = 20;
+    data.autoSpeed = 50;
+    data.g_animeFullEnable = 1;
+    data.g_animeMepachiEnable = 1;
+    data.g_animeKutiEnable = 1;
+    data.reservedAnime = 1;
+    const ArgbColour white = {0xFF, 0xFF, 0xFF, 0xFF};
+    const ArgbColour black = {0xFF, 0x00, 0x00, 0x00};
+    data.colours[0] = white;
+    data.colours[1] = black;
+    data.colours[2] = white;
+    data.colours[3] = black;
+    data.colours[4] = white;
+    data.windowOpacity = 100;
+    std::memset(data.reserved2, 0, sizeof data.reserved2);
     data.windowStyle = 0;
+    std::memset(data.fontFace, 0, sizeof data.fontFace);
+    std::strncpy(data.fontFace, kDefaultFontFace, sizeof data.fontFace - 1);
 }
 
 void SystemSettings::SetDefaultVolumes() {
+    SetVolumeDefaults(data.volumes, kCurrentAmbient);
+    SetVolumeDefaults(data.presetVolumes, kPresetAmbient);
+}
+
+void SystemSettings::ResetVolumes() { SetVolumeDefaults(data.volumes, kCurrentAmbient); }
+
+void SystemSettings::ApplyVolumePreset(int32_t n) {
     VolumeSettings& v = data.volumes;
-    v.masterLevel = 100;
-    v.musicLevel = 90;
-    v.voiceLevel = 100;
-    v.voice2Level = 100;
-    v.effectLevel = 80;
+    if (n >= 0 && n <= 3) {
+        const VolumePreset& p = kVolumePresets[n];
+        v.masterLevel = 100;
+        v.musicLevel = p.music;
+        v.voiceLevel = p.voice;
+        v.voice2Level = p.voice2;
+        v.effectLevel = p.effect;
+        v.masterMute = v.musicMute = v.voiceMute = v.voice2Mute = v.effectMute = 0;
+        for (int i = 0; i < kAmbientEntries; ++i) {
+            v.ambientLevel[i] = i < 5 ? p.ambient[i] : p.ambientRest;
+            v.ambientMute[i] = 0;
+        }
+    } else if (n == 4) {
+        const VolumeSettings& preset = data.presetVolumes;
+        // Master to sound effects, levels and mutes: the first ten bytes of the set.
+        std::memcpy(&v, &preset, offsetof(VolumeSettings, ambientLevel));
+        std::memcpy(v.ambientLevel, preset.ambientLevel, kAmbientEntries);
+        std::memcpy(v.ambientMute, preset.ambientMute, kAmbientEntries);
+    }
+}
+
+std::string SystemSettings::FilePath() {
+    const char* folder = g_app.programFolder.CStr();
+    return std::string(folder != nullptr ? folder : "") + kSettingsFileName;
+}
+
+StatusCode SystemSettings::Save() { return SaveTo(FilePath().c_str()); }
+
+int SystemSettings::Load() { return LoadFrom(FilePath().c_str()); }
+
+StatusCode SystemSettings::SaveTo(const char* path) {
+    BinaryBuffer record;
+    record.Allocate(sizeof data);
+    if (record.GetData() == nullptr) return kStatusNoMemory;
+    record.PutBytes(&data, sizeof data);
+    BinaryBuffer framed;
+    StatusCode status = scrambler.ScrambleStream(&record, &framed);
+    if (status != kStatusOk) return status;
+    return framed.SaveFileReplacing(path, 0);
+}
+
+int SystemSettings::LoadFrom(const char* path) {
+    BinaryBuffer file;
+    if (file.LoadFile(path, 0) != kStatusOk) return 0;
+    return ReadFrame(&file);
+}
+
+int SystemSettings::ReadFrame(MemoryFile* framed) {
+    BinaryBuffer plain;
+    if (scrambler.UnscrambleStream(framed, &plain) != kStatusOk) return 0;
+    // A frame without data has nothing to copy; the record stays whole.
+    if (plain.GetData() == nullptr) return 1;
+    plain.Seek(0);
+    uint32_t length = plain.GetLength() < sizeof data ? plain.GetLength() : static_cast<uint32_t>(sizeof data);
+    plain.GetBytes(&data, length);
+    Sanitize();
+    return 1;
+}
+
+void SystemSettings::Sanitize() {
+    data.fontFace[kFontFaceSize - 1] = 0;
+    for (auto& name : data.sceneBgName) name[kSceneBgNameSize - 1] = 0;
+    ClampLevels(data.volumes);
+    ClampLevels(data.presetVolumes);
+    if (data.effectMode > kEffectModeNone) data.effectMode = kEffectModeAll;
+    if (data.windowStyle < 0 || data.windowStyle > 4) data.windowStyle = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <atomic>
 
 namespace platform {
@@ -12,7 +14,11 @@ std::atomic<uint32_t> g_manualNow{0};
 
 uint32_t GetTime() {
     if (g_manual.load()) return g_manualNow.load();
-    return SDL_GetTicks();
+    // Milliseconds since the system started, as timeGetTime: SDL's ticks start near 0 in every
+    // run, which would seed the random generator (and so every file key) the same way each time.
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return SDL_GetTicks();
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 void Sleep(uint32_t ms) {

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// Milliseconds since an arbitrary start, unsigned 32-bit. The value wraps after 49.7 days:
+// Milliseconds since the system started (so it differs from run to run), unsigned 32-bit. The value wraps after 49.7 days:
 // compare two readings as TimeReached(now, deadline), never with a plain <.
 uint32_t GetTime();
 

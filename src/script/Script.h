@@ -1,12 +1,153 @@
-// The scenario object: compiler tools, the loaded compiled scenario and the interpreter.
+// The scenario object: the compiler's tools and tables, the loaded compiled scenario, the alias
+// table and the debug line map with the numbered source lines.
 #pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/BinaryBuffer.h"
+#include "engine/ScriptTokenizer.h"
+#include "engine/StreamScrambler.h"
 #include "engine/String.h"
+#include "engine/TextLog.h"
+#include "script/AliasTable.h"
+#include "script/ScriptImage.h"
+
+class PixelSurface;
+class Surface;
+
+// How the last compile ended, for the caller and the tests; Compile itself returns 1 or 0.
+enum class CompileOutcome {
+    kCompiled,          // both files written, every label resolved
+    kFailed,            // nothing written
+    kUnresolvedLabel,   // both files written, a jump names no label
+    kProgramEnded,      // a fault that ends the program at once, nothing written
+};
 
 class Script {
 public:
-    virtual ~Script() = default;
+    static constexpr int32_t kTokenBufferSize = 1000;
+    static constexpr int32_t kLayerCount = 20;
+    static constexpr int32_t kCgLoadSurfaceCount = 21;
+
+    Script();
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+    virtual ~Script();
+
     // Compiles or loads the scenario by launch mode; 1 to go on, 0 to end without a message.
-    // Until the compiler lands: compile-only mode 2 ends the program, every other mode plays.
     int Load(const char* baseName, int mode);
-    void FreeAll() {}
+    void FreeAll();
+
+    // Reading the loaded image at the program counter (the code buffer's position).
+    uint8_t ReadU8();
+    uint16_t ReadU16();
+    uint32_t ReadU32();
+    int LoadStringTables();
+
+    // Compiler (source already loaded into `tokenizer`): 1 when both files were written and every
+    // jump resolved, else 0; lastOutcome tells the four endings apart.
+    int Compile();
+    void EmitOp(uint8_t byte);
+    int DefineLabel(const char* name);
+    int AddJumpRef(const char* name);
+    int AddText(const char* text, int picture, int reuse);
+    int EmitNum8();
+    int EmitNum16();
+    int EmitNum32();
+    void CheckNumberText(const char* token);
+    void EmitFlagOrImmediate(const char* token);
+    void EmitValue(const char* token, int destination);
+    int IsFlagOperand(const char* token, int force);
+    int EmitStringOperand(int stringFlagOnly);
+    int CheckFlagNo(int64_t number);
+    void OpenCompileLog();
+    void AppendLineNo(String& message);
+    void WriteLog(const char* message);
+    void WriteLogWithLine(const char* message);
+    void WarnAliasDuplicate(const char* name, const char* value);
+    int CompileHeaderKeyword(const char* token);
+    int CompileMessageLine(const char* token);
+    // Reads the next operand token (label, text, alias word) into `buffer`; 0 after the
+    // overflow line when it is 1000 bytes or more (the compile must end the program).
+    int ReadOperandToken(char* buffer);
+    // Ends the compile from inside a keyword: the driver stops with this outcome.
+    int Fail(CompileOutcome outcome);
+    // The allocation box; the compile ends the program.
+    int NoMemory();
+    // Writes raw operand bytes into the code buffer; nothing past its end.
+    void PutCode(const void* bytes, int32_t length);
+    void PutCodeU8(uint8_t value) { PutCode(&value, 1); }
+    void PutCodeU16(uint16_t value);
+    void PutCodeI32(int32_t value);
+
+    // Alias table.
+    AliasTable::AddResult AddAlias(const char* name, const char* value) { return aliases.Add(name, value); }
+    const char* ResolveAlias(const char* word) const { return aliases.Resolve(word); }
+    void WriteAliasLog();
+
+    // Names of the output files in the program folder.
+    static const char* ImageFileName() { return "velmo_sce.dat"; }
+    static const char* DebugFileName() { return "modebug.bin"; }
+
+    ScriptTokenizer tokenizer;
+    BinaryBuffer code;
+    StreamScrambler scrambler;
+    int32_t debugMode = 0;
+    TextLog compileLog;
+    int32_t logOpened = 0;
+
+    int32_t labelCount = 0;
+    char* labelNames[kMaxLabels] = {};
+    int32_t labelOffsets[kMaxLabels] = {};
+    int32_t jumpRefCount = 0;
+    char* jumpRefNames[kMaxJumpRefs] = {};
+    int32_t jumpRefPositions[kMaxJumpRefs] = {};
+    int32_t textCount = 0;
+    char* texts[kMaxTexts] = {};
+
+    int32_t wantedCase = 0;
+    int32_t skipStop = 0;
+    uint8_t lastOpcode = 0;
+    uint8_t replayMode = 0;
+
+    PixelSurface* backCanvas = nullptr;
+    PixelSurface* shownCopy = nullptr;
+    PixelSurface* backgroundSurface = nullptr;
+    Surface* layerSurfaces[kLayerCount] = {};
+    PixelSurface* cgLoadSurfaces[kCgLoadSurfaceCount] = {};
+
+    AliasTable aliases;
+    int32_t usedImageCount = 0;
+    int32_t usedImages[kMaxTexts];
+    int32_t compileLevel = 3;
+    int32_t headerMode = 0;
+
+    std::vector<DebugRecord> debugRecords;
+    BinaryBuffer debugBuffer;
+    TokenReader lineReader;
+    int32_t sourceLineCount = 0;
+    char* sourceLines[kMaxSourceLines] = {};
+
+    CompileOutcome lastOutcome = CompileOutcome::kCompiled;
+
+private:
+    void FreeTables();
+    void FreeLabels();
+    void ReleaseSurfaces();
+    int CreateSurfaces();
+    void LoadDebugView(const char* sourcePath);
+    int EndPass();
+    void ReportUnusedPictures();
+    int SaveOutputs();
+    void WriteOverflowLine(const char* token);
+    int PictureExists(const char* name) const;
+    int32_t FlagNumberText(const char* text, int64_t* number) const;
+    void WriteFlagNumber(const char* sourceToken, const char* numberText);
+
+    int32_t serial_ = 0;
+    int32_t debugRecordCount_ = 0;
+    bool debugFullReported_ = false;
+    bool codeOverflow_ = false;
+    CompileOutcome failure_ = CompileOutcome::kCompiled;
+    bool failed_ = false;
 };

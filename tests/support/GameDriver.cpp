@@ -3,13 +3,17 @@
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/ProgramEntry.h"
+#include "engine/BinaryBuffer.h"
+#include "engine/StreamScrambler.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Font.h"
@@ -22,11 +26,26 @@ std::string MakeTempFolder() {
     const char* made = mkdtemp(pattern);
     return made != nullptr ? std::string(made) : std::string("/tmp");
 }
+
+// The program ends at start-up without a compiled scenario, so a folder without one gets the
+// smallest valid image: a lone end-of-code command and two empty tables.
+void PlaceEmptyScenario(const std::string& folder) {
+    std::string path = folder + "/velmo_sce.dat";
+    if (access(path.c_str(), F_OK) == 0) return;
+    const uint8_t image[15] = {13, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    BinaryBuffer plain, framed;
+    plain.Allocate(sizeof(image));
+    std::memcpy(plain.GetData(), image, sizeof(image));
+    StreamScrambler scrambler;
+    if (scrambler.ScrambleStream(&plain, &framed) != kStatusOk) return;
+    framed.SaveFile(path.c_str(), 0);
+}
 }  // namespace
 
 GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) {
     if (folder_.empty()) folder_ = MakeTempFolder();
     mkdir(folder_.c_str(), 0755);
+    PlaceEmptyScenario(folder_);
     // A lock folder of its own, so that tests running side by side are not second instances.
     std::string runtime = folder_ + "/.runtime";
     mkdir(runtime.c_str(), 0700);

@@ -7,6 +7,10 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"version", "print the tool's version", RunVersion},
         {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
          RunFonts},
+        {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
+        {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
+        {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
+        {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
     };
     return table;
 }

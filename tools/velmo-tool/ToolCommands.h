@@ -14,3 +14,7 @@ const std::vector<ToolCommand>& ToolCommandTable();
 // Commands (one line each, in the order they print).
 int RunVersion(int argc, char** argv);
 int RunFonts(int argc, char** argv);
+int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
+int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
+int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
+int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
