@@ -10,6 +10,7 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
         {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
+        {"dump-define", "FILE: list the records of a compiled define file", RunDumpDefine},
         {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
     };
     return table;

@@ -18,3 +18,4 @@ int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
 int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
 int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
+int RunDumpDefine(int argc, char** argv);  // DefineCommands.cpp
