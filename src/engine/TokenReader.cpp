@@ -91,7 +91,11 @@ StatusCode TokenReader::NextTokenCommon(char* buffer, int32_t limit, bool cutAtL
     return ReadToken(delimiters_, delimiterCount_, buffer, limit) ? kStatusOutputTooSmall : kStatusOk;
 }
 
-StatusCode TokenReader::NextTokenMax(char* buffer, int32_t maximum) { return NextTokenCommon(buffer, maximum, true); }
+StatusCode TokenReader::NextTokenMax(char* buffer, int32_t maximum) {
+    // A maximum of 0 would store nothing and never move on.
+    if (maximum < 1) return kStatusBadArgument;
+    return NextTokenCommon(buffer, maximum, true);
+}
 
 StatusCode TokenReader::NextToken(char* buffer, int32_t capacity) {
     if (capacity < 1) return kStatusBadArgument;

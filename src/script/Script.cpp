@@ -137,6 +137,7 @@ void Script::WriteAliasLog() {
 }
 
 int Script::CreateSurfaces() {
+    ReleaseSurfaces();  // a second load must not leak the first one's stage
     DisplayDevice* display = g_app.display;
     if (!display) return 1;  // compile-only tools and tests run without a display
     backCanvas = display->CreateDrawingSurface(0);

@@ -305,4 +305,18 @@ TEST(SystemSettings, AFailedSaveReportsItsStatusAndKeepsTheRecord) {
     EXPECT_EQ(settings->SaveTo(folder.File("missing-folder/velmo_system.dat").c_str()), kStatusCannotOpen);
     EXPECT_EQ(RecordBytes(settings->data), before);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+
+    // A full disk while the new file is written: the earlier file stays whole.
+    std::string path = folder.File("velmo_system.dat");
+    settings->data.textSpeed = 33;
+    ASSERT_EQ(settings->SaveTo(path.c_str()), kStatusOk);
+    std::vector<uint8_t> earlier = ReadWholeFile(path);
+    std::filesystem::create_symlink("/dev/full", path + ".tmp");
+    settings->data.textSpeed = 44;
+    EXPECT_EQ(settings->SaveTo(path.c_str()), kStatusReadWriteFailed);
+    EXPECT_EQ(ReadWholeFile(path), earlier);
+    EXPECT_FALSE(std::filesystem::is_symlink(path + ".tmp"));
+    auto loaded = Fresh();
+    ASSERT_EQ(loaded->LoadFrom(path.c_str()), 1);
+    EXPECT_EQ(loaded->data.textSpeed, 33);
 }

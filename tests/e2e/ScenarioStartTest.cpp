@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/Application.h"
 #include "app/Globals.h"
+#include "engine/Surface.h"
 #include "platform/Window.h"
 #include "script/Script.h"
 #include "support/GameDriver.h"
@@ -48,6 +50,23 @@ TEST(ScenarioStart, CompileAndPlayLoadsTheNewImage) {
     ASSERT_EQ(g_script.labelCount, 1);
     EXPECT_STREQ(g_script.labelNames[0], "start");
     EXPECT_EQ(g_script.debugMode, 0);
+    // The stage starts as black 800x600 pictures; layers hold no pixels until a picture comes.
+    for (PixelSurface* surface : {g_script.backCanvas, g_script.shownCopy, g_script.backgroundSurface}) {
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->Width(), 800);
+        ASSERT_EQ(surface->Height(), 600);
+        const uint32_t* pixels = static_cast<const uint32_t*>(surface->Lock());
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels[0], 0u);
+        EXPECT_EQ(pixels[599 * surface->Pitch() + 799], 0u);
+        surface->Unlock();
+    }
+    for (Surface* layer : g_script.layerSurfaces) {
+        if (layer) {
+            EXPECT_EQ(layer->GetInfo().type, 0u);
+        }
+    }
+    EXPECT_EQ(g_script.cgLoadSurfaces[Script::kCgLoadSurfaceCount - 1]->Width(), 800);
     driver.Close(GameDriver::Now() + 50);
     driver.Run();
     EXPECT_TRUE(driver.Ended());

@@ -92,6 +92,8 @@ TEST(ScriptTokenizer, StatusWithoutTextOrBuffer) {
     tokenizer.SetText("x", 1);
     EXPECT_EQ(tokenizer.NextToken(nullptr, 16), kStatusNullPointer);
     EXPECT_EQ(tokenizer.SetDelimiters(nullptr), kStatusNullPointer);
+    EXPECT_EQ(tokenizer.NextToken(buffer, 0), kStatusBadArgument);
+    EXPECT_EQ(tokenizer.NextTokenMax(buffer, 0), kStatusBadArgument);
     EXPECT_EQ(tokenizer.NextToken(buffer, sizeof(buffer)), kStatusOk);
     EXPECT_EQ(tokenizer.NextToken(buffer, sizeof(buffer)), kStatusEndOfData);
     EXPECT_STREQ(buffer, "");

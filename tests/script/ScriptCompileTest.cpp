@@ -239,3 +239,16 @@ TEST_F(ScriptCompile, LineMapStopsAtTheCapacityTheReaderKeeps) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "デバッグ用の行情報が上限（375000件）を超えました。これ以降の行情報は記録されません。");
 }
+
+TEST_F(ScriptCompile, FiftyThousandthTextEndsTheProgram) {
+    // Start just below the limit instead of compiling 49,999 distinct texts one by one.
+    for (int32_t i = 0; i < kMaxTexts - 1; ++i) script_->texts[i] = new char[2]{'x', 0};
+    script_->textCount = kMaxTexts - 1;
+    ASSERT_EQ(Compile("x new"), 0);
+    EXPECT_EQ(script_->lastOutcome, CompileOutcome::kProgramEnded);
+    EXPECT_EQ(script_->textCount, kMaxTexts);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "スクリプトメッセージ");
+    EXPECT_EQ(boxes_[0].text, "登録できるテキスト数に限界がきてしまいました。\r\nプログラムに変更を加える必要があると思われるので、連絡ください。");
+    EXPECT_FALSE(Exists("velmo_sce.dat"));
+}

@@ -130,3 +130,18 @@ TEST_F(ScriptLoad, AliasLogAppends) {
     const std::string once = "\r\n*** alias できる文字列リスト ***\r\n\r\n\r\nhp\r\nmp\r\n";
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), once + once);
 }
+
+TEST_F(ScriptLoad, SourceLineListStopsAtItsLimit) {
+    std::string source;
+    for (int i = 0; i < kMaxSourceLines + 5; ++i) source += "a\n";
+    WriteFile("velmo_sce.txt", source);
+    ASSERT_EQ(script_->Load("velmo_sce", 2), 0);
+    boxes_.clear();
+    script_ = std::make_unique<Script>();
+    ASSERT_EQ(script_->Load("velmo_sce", 6), 1);
+    EXPECT_EQ(script_->sourceLineCount, kMaxSourceLines);
+    EXPECT_STREQ(script_->sourceLines[kMaxSourceLines - 1], "50000 a");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "SYSTEM");
+    EXPECT_EQ(boxes_[0].text, "デバッグ用のシナリオを保持する領域の限界を超えました。\r\nプログラマに連絡ください。");
+}
