@@ -270,12 +270,17 @@ int DefineFile::Compile() {
         }
     }
     const uint32_t size = records.Tell();
-    BinaryBuffer plain;
-    plain.Allocate(size ? size : 1);
-    if (!plain.GetData()) return 0;
-    if (size) std::memcpy(plain.GetData(), records.GetData(), size);
-    plain.Seek(static_cast<int32_t>(size));
+    BinaryBuffer plain;  // no definitions leave it without data: an empty frame
+    if (size) {
+        plain.Allocate(size);
+        if (!plain.GetData()) return 0;
+        std::memcpy(plain.GetData(), records.GetData(), size);
+    }
     records.Free();
     if (scrambler.ScrambleStream(&plain, &records) != kStatusOk) return 0;
+    if (!compiledPath_.CStr()[0]) {
+        compiledPath_.Assign(g_app.programFolder.CStr());
+        compiledPath_.Append("velmo_define.dat");
+    }
     return records.SaveFile(compiledPath_.CStr(), 0) == kStatusOk ? 1 : 0;
 }

@@ -232,3 +232,13 @@ TEST_F(DefineFileTest, ScenarioAliasesTravelInTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefineFileTest, SourceWithoutDefinitionsGivesAnEmptyFrame) {
+    ASSERT_EQ(CompileDefine("only words\n"), 1);
+    EXPECT_EQ(ReadFile("velmo_define.dat").size(), 20u);
+    EXPECT_TRUE(Records().empty());
+}
+
+}  // namespace
