@@ -242,3 +242,29 @@ TEST_F(DefineFileTest, SourceWithoutDefinitionsGivesAnEmptyFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefineListing, ListsRecordsAndNamesADamagedTail) {
+    Bytes plain;
+    PutI32(plain, 2); PutI32(plain, 0); PutText(plain, "ev01");
+    PutI32(plain, 13);
+    const char alias[50] = "hp\0";
+    plain.insert(plain.end(), alias, alias + 50);
+    plain[plain.size() - 10] = 'f';
+    plain[plain.size() - 9] = '1';
+    PutI32(plain, 5);
+    std::string listing;
+    EXPECT_EQ(ListDefineRecords(plain.data(), plain.size(), &listing), 1);
+    EXPECT_EQ(listing,
+              "00000000   2 FlagCGNameSet 0 \"ev01\"\n"
+              "0000000d  13 Alias \"hp\" \"f1\"\n"
+              "00000043   5 DebugCgList\n");
+    PutI32(plain, 4);
+    PutI32(plain, 1);  // two of its three numbers are missing
+    listing.clear();
+    EXPECT_EQ(ListDefineRecords(plain.data(), plain.size(), &listing), 0);
+    EXPECT_NE(listing.find("00000047  damaged or unknown record (8 bytes left)"), std::string::npos) << listing;
+}
+
+}  // namespace
