@@ -542,6 +542,10 @@ int Script::Compile() {
 
 int Script::EndPass() {
     const int32_t carriedAliases = EmitCarriedAliases();
+    if (failed_) {  // the text table filled up
+        lastOutcome = failure_;
+        return 0;
+    }
     EmitOp(kOpEndOfCode);
     // Label table, its offset into header bytes 0 to 3.
     int32_t labelTable = code.Tell();
