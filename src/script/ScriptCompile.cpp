@@ -60,6 +60,22 @@ int32_t ImmediateValue(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// The brackets that end a speaker's name: 「 and （, as their two bytes.
+const uint8_t kSpeakerBrackets[][2] = {{0x81, 0x75}, {0x81, 0x69}};
+
+bool IsSpeakerBracket(const char* p) {
+    for (const uint8_t* bracket : kSpeakerBrackets) {
+        if (static_cast<uint8_t>(p[0]) == bracket[0] && static_cast<uint8_t>(p[1]) == bracket[1]) return true;
+    }
+    return false;
+}
+
+// The message command by [voice][speaker].
+const uint8_t kMessageOpcodes[2][2] = {
+    {kOpMessageNarration, kOpMessageSpeaker},
+    {kOpMessageVoice, kOpMessageVoiceSpeaker},
+};
+
 }  // namespace
 
 void Script::PutCode(const void* bytes, int32_t length) {
@@ -404,7 +420,9 @@ int Script::CompileHeaderKeyword(const char* token) {
     const ScriptKeyword* table = HeaderKeywords(&count);
     const ScriptKeyword* keyword = FindKeyword(table, count, token);
     if (!keyword) return 0;
-    return keyword->compile(*this, *keyword) ? 1 : -1;
+    int result = keyword->compile(*this, *keyword);
+    if (result == kKeywordPassOn) return 0;
+    return result ? 1 : -1;
 }
 
 int Script::CompileMessageLine(const char* token) {
@@ -423,8 +441,7 @@ int Script::CompileMessageLine(const char* token) {
         text = rest + 2;
     } else {
         for (const char* p = rest; p[0] && p[1]; ++p) {
-            const uint8_t a = static_cast<uint8_t>(p[0]), b = static_cast<uint8_t>(p[1]);
-            if (a == 0x81 && (b == 0x75 || b == 0x69)) {
+            if (IsSpeakerBracket(p)) {
                 // A name longer than the speaker field is no speaker: the line stays narration.
                 if (p > rest && p - rest <= 199) {
                     speaker.assign(rest, static_cast<size_t>(p - rest));
@@ -434,8 +451,7 @@ int Script::CompileMessageLine(const char* token) {
             }
         }
     }
-    uint8_t opcode = hasVoice ? (speaker.empty() ? kOpMessageVoice : kOpMessageVoiceSpeaker)
-                              : (speaker.empty() ? kOpMessageNarration : kOpMessageSpeaker);
+    uint8_t opcode = kMessageOpcodes[hasVoice ? 1 : 0][speaker.empty() ? 0 : 1];
     EmitOp(opcode);
     if (hasVoice && !AddText(voice, 0, 1)) return 0;
     if (!speaker.empty() && !AddText(speaker.c_str(), 0, 1)) return 0;
@@ -464,9 +480,10 @@ int Script::Compile() {
     debugBuffer.Seek(0);
 
     const int32_t textLength = tokenizer.TextLength();
-    std::remove(platform::NativePath("compile.log").c_str());
-    logOpened = 0;
+    if (!compileLogBegun) BeginCompileLog();
+    compileLogBegun = false;
     serial_ = 0;
+    firstScenarioAlias = aliases.Count();
 
     // A 0 byte would stop the tokenizer there and compile half a scenario without a word.
     if (const char* text = tokenizer.TextData()) {
@@ -524,6 +541,11 @@ int Script::Compile() {
 }
 
 int Script::EndPass() {
+    const int32_t carriedAliases = EmitCarriedAliases();
+    if (failed_) {  // the text table filled up
+        lastOutcome = failure_;
+        return 0;
+    }
     EmitOp(kOpEndOfCode);
     // Label table, its offset into header bytes 0 to 3.
     int32_t labelTable = code.Tell();
@@ -544,6 +566,7 @@ int Script::EndPass() {
     code.Seek(0);
     PutCodeI32(labelTable);
     PutCodeI32(textTable);
+    PutCodeI32(carriedAliases);
 
     bool unresolved = false;
     for (int32_t i = 0; i < jumpRefCount; ++i) {
@@ -577,6 +600,7 @@ int Script::EndPass() {
         compileLog.AppendEmptyLines(2);
         compileLog.AppendLine("*** スクリプトコンパイル　エラー記録 終了 ***", 1);
     }
+    compiledThisRun = true;
     lastOutcome = unresolved ? CompileOutcome::kUnresolvedLabel : CompileOutcome::kCompiled;
     return unresolved ? 0 : 1;
 }
