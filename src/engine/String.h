@@ -7,6 +7,20 @@
 // 0x80 does not). Every width count, cut and line-break test follows it.
 inline bool IsLeadByte(unsigned char c) { return c >= 0x81; }
 
+// Copies a text into a fixed field, cut so that it ends before the field does and never
+// inside a two-byte character; the field is always terminated.
+template <unsigned long N>
+void CopyTextCut(char (&field)[N], const char* text) {
+    unsigned long length = 0;
+    while (text != nullptr && text[length]) {
+        unsigned long width = IsLeadByte(static_cast<unsigned char>(text[length])) && text[length + 1] ? 2 : 1;
+        if (length + width > N - 1) break;
+        length += width;
+    }
+    for (unsigned long i = 0; i < length; ++i) field[i] = text[i];
+    field[length] = 0;
+}
+
 class String {
 public:
     String();

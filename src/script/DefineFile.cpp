@@ -6,23 +6,10 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "platform/MessageBox.h"
+#include "engine/String.h"
 #include "script/Script.h"
 
 namespace {
-
-// Copies a text into a field, cut so that it ends before the field does and never inside a
-// two-byte character.
-template <size_t N>
-void CopyField(char (&field)[N], const char* text) {
-    size_t length = 0;
-    while (text[length]) {
-        size_t width = static_cast<uint8_t>(text[length]) >= 0x81 && text[length + 1] ? 2 : 1;
-        if (length + width > N - 1) break;
-        length += width;
-    }
-    std::memcpy(field, text, length);
-    field[length] = 0;
-}
 
 void ReadEntry(AnimeEntry* entry, const DefineRecord& record) {
     std::memcpy(entry, record.body, sizeof(AnimeEntry));
@@ -126,7 +113,7 @@ void DefineFile::ApplyRecord(const DefineRecord& record) {
             KutiEntry& entry = kuti[kutiCount++];
             ReadEntry(&entry, record);
             if (InRange(currentLipGroup, kLipGroups) && lipMemberCounts[currentLipGroup] < kGroupMembers) {
-                CopyField(lipMembers[currentLipGroup][lipMemberCounts[currentLipGroup]], entry.name);
+                CopyTextCut(lipMembers[currentLipGroup][lipMemberCounts[currentLipGroup]], entry.name);
                 ++lipMemberCounts[currentLipGroup];
             }
             return;
@@ -134,11 +121,11 @@ void DefineFile::ApplyRecord(const DefineRecord& record) {
         case kDefineKutiGroup:
             // A group outside the table takes no members.
             currentLipGroup = InRange(n, kLipGroups) ? n : -1;
-            if (currentLipGroup >= 0) CopyField(lipGroupNames[n], record.texts[0]);
+            if (currentLipGroup >= 0) CopyTextCut(lipGroupNames[n], record.texts[0]);
             return;
         case kDefineFullGroup:
             currentFullGroup = InRange(n, kFullGroups) ? n : -1;
-            if (currentFullGroup >= 0) CopyField(fullGroupNames[n], record.texts[0]);
+            if (currentFullGroup >= 0) CopyTextCut(fullGroupNames[n], record.texts[0]);
             return;
         case kDefineFullAnime: {
             if (fullAnimeCount >= kMaxEntries) return;
@@ -149,7 +136,7 @@ void DefineFile::ApplyRecord(const DefineRecord& record) {
             int32_t& members = fullMemberCounts[currentFullGroup];
             entry.groupIndex = members;
             if (members < kGroupMembers) {
-                CopyField(fullMembers[currentFullGroup][members], entry.name);
+                CopyTextCut(fullMembers[currentFullGroup][members], entry.name);
                 ++members;
             }
             return;
@@ -173,9 +160,9 @@ void DefineFile::ApplyRecord(const DefineRecord& record) {
         }
         case kDefineFlowText:
             if (!InRange(n, kFlowEntries)) return;
-            CopyField(flowTexts[n].first, record.texts[0]);
-            CopyField(flowTexts[n].second, record.texts[1]);
-            CopyField(flowTexts[n].third, record.texts[2]);
+            CopyTextCut(flowTexts[n].first, record.texts[0]);
+            CopyTextCut(flowTexts[n].second, record.texts[1]);
+            CopyTextCut(flowTexts[n].third, record.texts[2]);
             return;
         case kDefineAlias:
             std::memcpy(aliasRecord, record.body, sizeof(aliasRecord));
@@ -186,14 +173,14 @@ void DefineFile::ApplyRecord(const DefineRecord& record) {
             return;
         case kDefineMemoryText:
             if (!InRange(n, kMemoryTexts)) return;
-            CopyField(memoryFirst[n], record.texts[0]);
-            CopyField(memorySecond[n], record.texts[1]);
+            CopyTextCut(memoryFirst[n], record.texts[0]);
+            CopyTextCut(memorySecond[n], record.texts[1]);
             if (memoryTextCount < kMemoryTexts) ++memoryTextCount;
             return;
         case kDefineSystemMessage: {
             if (!InRange(n, kSystemMessages)) return;
             char* text = systemMessages[n];
-            CopyField(systemMessages[n], record.texts[0]);
+            CopyTextCut(systemMessages[n], record.texts[0]);
             for (char* p = text; (p = std::strstr(p, "@g")) != nullptr; p += 2) {
                 p[0] = '\r';
                 p[1] = '\n';

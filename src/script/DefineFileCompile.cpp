@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "script/DefineFile.h"
+#include "engine/String.h"
 #include "script/Script.h"
 
 struct DefineCompiler {
@@ -57,18 +58,6 @@ struct DefineCompiler {
 
 namespace {
 
-template <size_t N>
-void CopyCut(char (&field)[N], const char* text) {
-    size_t length = 0;
-    while (text[length]) {
-        size_t width = static_cast<uint8_t>(text[length]) >= 0x81 && text[length + 1] ? 2 : 1;
-        if (length + width > N - 1) break;
-        length += width;
-    }
-    std::memcpy(field, text, length);
-    field[length] = 0;
-}
-
 void CompileCgName(DefineCompiler& c) {
     char name[Script::kTokenBufferSize];
     c.Token(name);
@@ -83,8 +72,8 @@ void CompileFramedEntry(DefineCompiler& c, int32_t type, const char* groupName) 
     AnimeEntry entry{};
     char name[Script::kTokenBufferSize];
     c.Token(name);
-    CopyCut(entry.name, name);
-    CopyCut(entry.groupName, groupName);
+    CopyTextCut(entry.name, name);
+    CopyTextCut(entry.groupName, groupName);
     entry.frameX = c.Number();
     entry.frameY = c.Number();
     entry.frameWidth = c.Number();
@@ -106,7 +95,7 @@ void CompileKutiAnime(DefineCompiler& c) {
 void CompileFullAnime(DefineCompiler& c, bool withMask) {
     AnimeEntry entry{};
     const int32_t group = c.file.currentFullGroup;
-    if (group >= 0 && group < DefineFile::kFullGroups) CopyCut(entry.name, c.file.fullGroupNames[group]);
+    if (group >= 0 && group < DefineFile::kFullGroups) CopyTextCut(entry.name, c.file.fullGroupNames[group]);
     entry.frameX = c.Number();
     entry.frameY = c.Number();
     entry.frameWidth = c.Number();
@@ -164,7 +153,8 @@ void CompileAliasRecord(DefineCompiler& c) {
     char name[Script::kTokenBufferSize], value[Script::kTokenBufferSize];
     c.Token(name);
     c.Token(value);
-    switch (g_script.AddAlias(name, value)) {
+    int result = g_script.AddAlias(name, value);
+    switch (result) {
         case AliasTable::kAdded: {
             char body[50] = {};
             std::memcpy(body, name, std::strlen(name));
@@ -175,22 +165,9 @@ void CompileAliasRecord(DefineCompiler& c) {
             g_script.WarnAliasDuplicate(name, value);
             return;
         }
-        case AliasTable::kTableFull: {
-            String line("Alias命令で登録できる数（200）を超えたため、「");
-            line.Append(name);
-            line.Append("」は登録されません。");
-            g_script.WriteLog(line.CStr());
+        default:
+            g_script.ReportAliasRefused(result, name, value, false);
             return;
-        }
-        case AliasTable::kRefused: {
-            String line("Alias名「");
-            line.Append(name);
-            line.Append("」は登録できません。Alias名は1～39バイト、値「");
-            line.Append(value);
-            line.Append("」は9バイトまでにしてください。");
-            g_script.WriteLog(line.CStr());
-            return;
-        }
     }
 }
 
@@ -221,7 +198,7 @@ void CompileSystemParts(DefineCompiler& c) {
     char name[Script::kTokenBufferSize];
     c.Token(name);
     DefineFile& file = c.file;
-    if (file.systemPartsCount < DefineFile::kSystemParts) CopyCut(file.systemParts[file.systemPartsCount++], name);
+    if (file.systemPartsCount < DefineFile::kSystemParts) CopyTextCut(file.systemParts[file.systemPartsCount++], name);
 }
 
 struct DefineKeyword {

@@ -66,6 +66,8 @@ public:
     void WriteLog(const char* message);
     void WriteLogWithLine(const char* message);
     void WarnAliasDuplicate(const char* name, const char* value);
+    // The compile.log line of an alias the table did not take (full, or name or value refused).
+    void ReportAliasRefused(int result, const char* name, const char* value, bool withLine);
     int CompileHeaderKeyword(const char* token);
     int CompileMessageLine(const char* token);
     // Reads the next operand token (label, text, alias word) into `buffer`; 0 after the

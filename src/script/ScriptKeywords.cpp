@@ -12,30 +12,40 @@ int CompileCompileLevel(Script& script, const ScriptKeyword&) {
     return 1;
 }
 
+void Script::ReportAliasRefused(int result, const char* name, const char* value, bool withLine) {
+    String line;
+    if (result == AliasTable::kTableFull) {
+        line.Assign("Alias命令で登録できる数（200）を超えたため、「");
+        line.Append(name);
+        line.Append("」は登録されません。");
+    } else if (result == AliasTable::kRefused) {
+        line.Assign("Alias名「");
+        line.Append(name);
+        line.Append("」は登録できません。Alias名は1～39バイト、値「");
+        line.Append(value);
+        line.Append("」は9バイトまでにしてください。");
+    } else {
+        return;
+    }
+    if (withLine) {
+        WriteLogWithLine(line.CStr());
+    } else {
+        WriteLog(line.CStr());
+    }
+}
+
 int CompileAlias(Script& script, const ScriptKeyword&) {
     char name[Script::kTokenBufferSize];
     char value[Script::kTokenBufferSize];
     if (!script.ReadOperandToken(name) || !script.ReadOperandToken(value)) return 0;
-    switch (script.AddAlias(name, value)) {
+    int result = script.AddAlias(name, value);
+    switch (result) {
         case AliasTable::kAdded:
             script.WarnAliasDuplicate(name, value);
             break;
-        case AliasTable::kTableFull: {
-            String line("Alias命令で登録できる数（200）を超えたため、「");
-            line.Append(name);
-            line.Append("」は登録されません。");
-            script.WriteLogWithLine(line.CStr());
+        default:
+            script.ReportAliasRefused(result, name, value, true);
             break;
-        }
-        case AliasTable::kRefused: {
-            String line("Alias名「");
-            line.Append(name);
-            line.Append("」は登録できません。Alias名は1～39バイト、値「");
-            line.Append(value);
-            line.Append("」は9バイトまでにしてください。");
-            script.WriteLogWithLine(line.CStr());
-            break;
-        }
     }
     return 1;
 }
