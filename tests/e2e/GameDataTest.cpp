@@ -41,6 +41,8 @@ TEST(GameData, PacksAndPicturesBesideTheProgram) {
 
     GameDriver driver(game);
     ASSERT_EQ(driver.Start(""), 1);
+    // The message window's own pictures are not in this folder; only the loads below count.
+    boxes.clear();
     EXPECT_EQ(g_app.graphicsPack.Count(), 2);
     EXPECT_EQ(g_app.looseImages, 1);
     EXPECT_EQ(g_app.voicePackMissing, 1);
