@@ -47,6 +47,25 @@ convert -size 800x870 xc:'#000000' \
   -font "$gothic" -pointsize 20 "${args[@]}" "$work/p_menu.png"
 mrp p_menu
 
+# Trial menu: the menu picture with its three items on the right, and below it the three
+# highlighted items side by side.
+trial=("はじめから" "つづきから" "終了")
+targs=()
+for i in "${!trial[@]}"; do
+  y=$((61 + 75 * i))
+  targs+=(-fill '#29366f' -draw "rectangle 516,$y 755,$((y + 67))")
+  targs+=(-fill '#f4f4f4' -annotate +560+$((y + 42)) "${trial[$i]}")
+  hx=$((240 * i))
+  targs+=(-fill '#ff77a8' -draw "rectangle $hx,668 $((hx + 239)),735")
+  targs+=(-fill '#1d2b53' -annotate +$((hx + 44))+710 "${trial[$i]}")
+done
+convert -size 800x736 xc:'#000000' \
+  -fill '#ab5236' -draw 'rectangle 0,0 799,599' \
+  -font "$mincho" -fill '#fff1e8' -pointsize 56 -annotate +60+520 'Velmoria' \
+  -pointsize 22 -annotate +64+560 '体験版' \
+  -font "$gothic" -pointsize 24 "${targs[@]}" "$work/p_trialmenu.png"
+mrp p_trialmenu
+
 # Yes/no dialog: box, its mask, work area, buttons and message strips.
 strips=()
 strip() {  # Y TEXT
@@ -97,6 +116,25 @@ convert -size 800x1078 xc:'#000000' \
   -fill '#ffffff' -draw 'roundrectangle 6,450 793,601 10,10' \
   -font "$gothic" -pointsize 11 "${buttons[@]}" "$work/p_message.png"
 mrp p_message
+
+# Log screen: the frame and its mask, the scroll buttons (normal, highlighted, their masks),
+# the return button and the voice button with its masks.
+lbuttons=()
+for i in 0 1 2 3; do
+  y=$((145 + 79 * i))
+  lbuttons+=(-fill '#29366f' -draw "rectangle 800,$y 831,$((y + 73))" -fill '#ff77a8' -draw "rectangle 832,$y 863,$((y + 73))")
+  lbuttons+=(-fill '#ffffff' -draw "rectangle 864,$y 927,$((y + 73))")
+done
+convert -size 1728x646 xc:'#000000' \
+  -fill none -stroke '#c2c3c7' -strokewidth 4 -draw 'roundrectangle 10,60 789,589 14,14' -stroke none \
+  -fill '#808080' -draw 'rectangle 928,0 1727,599' "${lbuttons[@]}" \
+  -fill '#29366f' -draw 'rectangle 0,600 119,629' -fill '#ff77a8' -draw 'rectangle 120,600 239,629' \
+  -fill '#ffffff' -draw 'rectangle 240,600 479,629' \
+  -fill '#5fcde4' -draw 'rectangle 0,630 15,645' -fill '#a0a0a0' -draw 'rectangle 16,630 31,645' \
+  -fill '#ffffff' -draw 'rectangle 32,630 47,645' \
+  -font "$gothic" -pointsize 16 -fill '#f4f4f4' -annotate +30+621 'もどる' -annotate +150+621 'もどる' \
+  "$work/p_message_log.png"
+mrp p_message_log
 
 # Auto and skip indicator: four frames each of 88×36, their masks beside them.
 frames=()
