@@ -41,7 +41,7 @@ TEST(GameData, PacksAndPicturesBesideTheProgram) {
 
     GameDriver driver(game);
     ASSERT_EQ(driver.Start(""), 1);
-    // The message window's own pictures are not in this folder; only the loads below count.
+    // This bare folder lacks the message window's pictures, which start-up reports.
     boxes.clear();
     EXPECT_EQ(g_app.graphicsPack.Count(), 2);
     EXPECT_EQ(g_app.looseImages, 1);
