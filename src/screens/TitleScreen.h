@@ -21,7 +21,6 @@ public:
     void Reset() override { state = kStateFirst; }
     void ReleaseImages() override;
     int Run() override;
-    int GetState() override { return state; }
     void ResetHover() override { hoverId = keyCursor = previousHover = -1; }
 
     void HandleInput();

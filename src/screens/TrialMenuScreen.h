@@ -18,7 +18,6 @@ public:
     void Reset() override { state = kStateEnter; }
     void ReleaseImages() override;
     int Run() override;
-    int GetState() override { return state; }
     void ResetHover() override { hoverId = keyCursor = previousHover = -1; }
 
     void HandleInput();
