@@ -47,6 +47,25 @@ convert -size 800x870 xc:'#000000' \
   -font "$gothic" -pointsize 20 "${args[@]}" "$work/p_menu.png"
 mrp p_menu
 
+# Trial menu: the menu picture with its three items on the right, and below it the three
+# highlighted items side by side.
+trial=("はじめから" "つづきから" "終了")
+targs=()
+for i in "${!trial[@]}"; do
+  y=$((61 + 75 * i))
+  targs+=(-fill '#29366f' -draw "rectangle 516,$y 755,$((y + 67))")
+  targs+=(-fill '#f4f4f4' -annotate +560+$((y + 42)) "${trial[$i]}")
+  hx=$((240 * i))
+  targs+=(-fill '#ff77a8' -draw "rectangle $hx,668 $((hx + 239)),735")
+  targs+=(-fill '#1d2b53' -annotate +$((hx + 44))+710 "${trial[$i]}")
+done
+convert -size 800x736 xc:'#000000' \
+  -fill '#ab5236' -draw 'rectangle 0,0 799,599' \
+  -font "$mincho" -fill '#fff1e8' -pointsize 56 -annotate +60+520 'Velmoria' \
+  -pointsize 22 -annotate +64+560 '体験版' \
+  -font "$gothic" -pointsize 24 "${targs[@]}" "$work/p_trialmenu.png"
+mrp p_trialmenu
+
 # Yes/no dialog: box, its mask, work area, buttons and message strips.
 strips=()
 strip() {  # Y TEXT

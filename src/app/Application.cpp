@@ -86,6 +86,8 @@ int Application::Init(void* instanceHandle, void* previous, const char* command,
         if (screens[index] != nullptr) screens[index]->Reset();
     }
     currentScreen = kScreenLogo;
+    // A new run starts with screen switches allowed again (a test process runs many).
+    quitRequested_ = false;
     LocateGraphicsPack();
     return 1;
 }

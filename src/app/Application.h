@@ -62,6 +62,24 @@ public:
     void SetChannelVolume(int32_t handle, int level);
     void PumpMusic();
     void ServiceMusic();
+    void PlayMusic(int32_t track, int32_t looped);
+    void PlaySilentTrack();
+    void FadeOutMusic(int32_t seconds);
+    void PlayVoice(const char* name, int32_t looped);
+    void StopVoice();
+    void StopSoundEffect();
+    void StopLoopEffect();
+    void StopAmbientSound(int32_t handle);
+
+    // Movies: PollMovie is 1 while a movie plays; slot −1 names every slot.
+    int PollMovie();
+    void StopMovies(int32_t slot);
+    void ReleaseMovie(int32_t slot);
+
+    // Copies the back surface into work surface 0 (the picture under a dialog or the log).
+    void SnapshotScreen();
+    // Work surface 0 with the message window recomposed on it and its text shown whole.
+    PixelSurface* RedrawMessageWindow();
 
     // Process.
     void* instance = nullptr;

@@ -9,6 +9,8 @@ public:
     virtual ~FlagWindow() = default;
     void Init(platform::WindowHandle dialog) { window = dialog; }
     void RefreshAll() {}
+    void RefreshLocal() {}
+    void RefreshGlobal() {}
     // A flag changed by the script (kind byte and number); the pages come with the window.
     void OnFlagChanged(uint8_t, int32_t) {}
     void Release() { window = nullptr; }

@@ -6,4 +6,5 @@ public:
     virtual ~EnvironmentEffect() = default;
     int Init() { return 1; }
     void Release() {}
+    void Stop() {}
 };

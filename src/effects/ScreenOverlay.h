@@ -1,4 +1,5 @@
 // Drawing over the game picture (click-wait cursor, volume indicator, animations, tint).
+// Until the overlay lands its drawing steps do nothing.
 #pragma once
 #include <cstdint>
 
@@ -19,6 +20,19 @@ public:
         cursorY = y;
     }
     void StartCursor(PixelSurface*) { cursorOn = 1; }
+    void CursorOff() { cursorOn = 0; }
+    // Restores the picture under the cursor (null: the back surface) and turns it off.
+    void EraseCursor(PixelSurface*) { cursorOn = 0; }
+    void DrawCursor() {}
+    int DrawVolume() { return 0; }
+    int DrawQuickNotice() { return 0; }
+    void DrawFullAnimes() {}
+    void DrawKutiAnimes() {}
+    // Blinking of one layer, or of every layer for −1.
+    void StopBlink(int32_t) {}
+    // The picture under the indicator and the notice, after a screen composed a new one.
+    void SaveVolumeBackground(PixelSurface*) {}
+    void SaveNoticeBackground(PixelSurface*) {}
 
     bool volumeShown = false;
     int32_t cursorX = 0;

@@ -90,6 +90,13 @@ public:
     void ClearLog();
     // Replaces entry i's parts with copies (null leaves a part absent). 0 for a bad index.
     int SetLogEntry(int32_t i, const char* voice, const char* name, const char* text);
+    // Pushes a message as entry 0 (any part may be null), expanding its references, and writes
+    // the save comment; `nameOut` (may be null) receives the expanded name for the lip-sync.
+    void PushLog(const char* voice, const char* name, const char* text, char* nameOut);
+    // String, local and global flag references and aliases replaced by their values now.
+    void ExpandText(String* out, const char* text);
+    // Plays entry i's voice once, when it has one.
+    void ReplayLogVoice(int32_t index);
 
     // Layout.
     // Lays log entry 0..60 out into the run and glyph lists and draws the glyph mask; -1 for

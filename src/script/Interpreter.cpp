@@ -8,6 +8,8 @@
 #include "app/InputManager.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
+#include "effects/ScreenOverlay.h"
+#include "message/MessageWindow.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "script/FlagArithmetic.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr int32_t kFirstCommand = kImageHeaderSize;
 constexpr int kScanMode = 1;
+// The game screen's skip state, in which message lines start no voice.
+constexpr int kGameStateSkip = 6;
 constexpr const char* kGosubLimitText = "GOSUBで飛べる限界を超えました";
 // The save list shows this while a choice waits.
 constexpr const char* kChoiceCaption = "選択肢";
@@ -162,6 +166,7 @@ uint8_t Script::RunCommand(int mode) {
     g_scenarioState.trainerPoint = 0;
     commandStart_ = ProgramCounter();
     g_scenarioState.commandPos = commandStart_;
+    g_screenOverlay.CursorOff();
     const int32_t end = CodeEnd();
     if (commandStart_ >= end) {
         code.Seek(end);
@@ -359,9 +364,27 @@ uint8_t Script::OnSelectCase(const ScriptOpcodeInfo& info, const Operands& ops, 
     return info.opcode;
 }
 
-uint8_t Script::OnMessage(const ScriptOpcodeInfo& info, const Operands& ops, int) {
+uint8_t Script::OnMessage(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     g_scenarioState.resumePos = commandStart_;
     MarkRead(ops.items[ops.count - 1].value);
+    if (mode == kScanMode) return info.opcode;
+    const uint8_t op = info.opcode;
+    const bool hasVoice = op == kOpMessageVoiceSpeaker || op == kOpMessageVoice;
+    const bool hasSpeaker = op == kOpMessageVoiceSpeaker || op == kOpMessageSpeaker;
+    int next = 0;
+    const char* voice = hasVoice ? Text(ops.items[next++].value) : nullptr;
+    const char* speaker = hasSpeaker ? Text(ops.items[next++].value) : nullptr;
+    const char* text = Text(ops.items[next].value);
+    g_screenOverlay.DrawKutiAnimes();
+    char expandedSpeaker[MessageWindow::kMarkupCapacity] = {};
+    g_messageWindow.PushLog(voice, speaker, text, hasSpeaker ? expandedSpeaker : nullptr);
+    g_messageWindow.LayoutEntry(0);
+    g_messageWindow.RestartReveal(nullptr);
+    if (!hasVoice) {
+        g_app.StopVoice();
+    } else if (g_app.GetCurrentScreenState() != kGameStateSkip) {
+        g_app.PlayVoice(voice, 0);
+    }
     return info.opcode;
 }
 

@@ -230,6 +230,24 @@ public:
     // 65 and 66 name CG-seen and scene flags only where `allowCgAndScene` says so.
     static int32_t* FlagSlot(uint8_t kind, int32_t number, bool allowCgAndScene);
 
+    // Click areas of the event wait: x, y, width, height, hot-zone id and the value a click on
+    // the area gives.
+    struct EventArea {
+        int32_t x;
+        int32_t y;
+        int32_t width;
+        int32_t height;
+        int32_t zoneId;
+        int32_t value;
+    };
+    static constexpr int32_t kEventAreaCount = 20;
+    EventArea eventAreas[kEventAreaCount] = {};
+    int32_t eventCount = 0;
+    // Disables every hot zone, then registers one per event area.
+    void RebuildEventZones();
+    // The area registered on hot zone `zoneId`, or null.
+    const EventArea* FindEventArea(int32_t zoneId) const;
+
     // Texts shown by the running-scenario window's 26 line controls, top to bottom.
     // Copies, so that freeing the source lines leaves nothing dangling.
     String debugRows[kDebugRows];

@@ -62,7 +62,8 @@ TEST(Interpreter, PlaysMessagesChoicesAndFlagsToEachWait) {
     const uint8_t* marks = g_systemSettings.data.readMarks;
     EXPECT_EQ(marks[0] & marks[1] & marks[2] & marks[3], 1);
     EXPECT_EQ(marks[4], 0);
-    EXPECT_STREQ(g_scenarioState.saveComment, "選択肢");
+    // The last message line's text is the save comment.
+    EXPECT_STREQ(g_scenarioState.saveComment, "Bye");
 }
 
 TEST(Interpreter, OpcodeOneEightyIsASelect) {
@@ -72,6 +73,7 @@ TEST(Interpreter, OpcodeOneEightyIsASelect) {
     runner.Start();
     EXPECT_EQ(g_scenarioState.resumePos, 12);
     EXPECT_EQ(g_scenarioState.commandPos, 0);
+    EXPECT_STREQ(g_scenarioState.saveComment, "選択肢");
     EXPECT_EQ(g_script.ProgramCounter(), 22);
     EXPECT_EQ(runner.Choose(2), "pos=33 stop=MessageNarration message#1=\"b taken\" depth=0");
 }

@@ -1,0 +1,36 @@
+// The one yes/no dialog of every screen: the darkened picture, a framed box with a message
+// strip, and the yes and no buttons on two hot zones. Each screen keeps its own copy of the
+// picture "p_MsgBox20" and its own state; these are the drawing steps they share.
+#pragma once
+#include <cstdint>
+
+class PixelSurface;
+
+// A hot zone's place: x, y, width, height.
+struct ZoneBox {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+class ConfirmDialog {
+public:
+    // Message strips of the picture, by their top row.
+    static constexpr int32_t kStripTitle = 260;
+    static constexpr int32_t kStripMemory = 290;
+    static constexpr int32_t kStripQuit = 320;
+    static constexpr int32_t kBoxX = 280;
+    static constexpr int32_t kBoxY = 235;
+    static constexpr ZoneBox kYesZone = {304, 307, 90, 36};
+    static constexpr ZoneBox kNoZone = {406, 307, 90, 36};
+
+    static const char* PictureName() { return "p_MsgBox20"; }
+    // Darkens the whole surface, draws the box through its mask and the strip, and keeps the
+    // composed box in the picture's work area.
+    static void Compose(PixelSurface* surface, PixelSurface* picture, int32_t stripY);
+    // The composed box again with the normal buttons, one of them highlighted when asked.
+    static void DrawButtons(PixelSurface* surface, PixelSurface* picture, bool yesHighlighted, bool noHighlighted);
+    // Disables every hot zone and registers the two buttons.
+    static void RegisterZones(int yesId, int noId);
+};

@@ -1,0 +1,100 @@
+// Pushing messages into the log: references expanded at push time, the oldest entry dropped,
+// the speaker name handed to the lip-sync, and the save comment written from the message.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/SaveSlots.h"
+#include "app/SystemSettings.h"
+#include "message/MessageWindow.h"
+#include "platform/MessageBox.h"
+#include "script/Script.h"
+
+namespace {
+
+struct BoxCounter {
+    BoxCounter() {
+        platform::SetMessageBoxHook([this](const char* text, const char*, uint32_t) {
+            texts.emplace_back(text);
+            return platform::IDOK;
+        });
+    }
+    ~BoxCounter() { platform::SetMessageBoxHook(nullptr); }
+    std::vector<std::string> texts;
+};
+
+std::string Expand(const char* text) {
+    String out;
+    g_messageWindow.ExpandText(&out, text);
+    return out.CStr();
+}
+
+}  // namespace
+
+TEST(MessageLog, ReferencesAreReplacedByTheirValuesAtPushTime) {
+    std::strcpy(g_scenarioState.stringFlags[12], "");
+    std::strcpy(g_scenarioState.stringFlags[3], "ミナ");
+    g_scenarioState.localFlags[0] = 4;
+    g_scenarioState.localFlags[12] = -5;
+    g_systemSettings.data.globalFlags[7] = 77;
+    g_script.aliases.Add("hero", "g7");
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"名前は@s003です", "名前はミナです"},
+        {"[@s012]", "[]"},               // an empty string flag leaves nothing
+        {"@f012と@g007", "-5と77"},
+        {"@{hero}", "77"},               // the alias names global flag 7
+        {"@{fog}", "4"},                 // no such alias: the name itself, "og" reads as 0
+        {"@x@", "@x@"},                  // other codes stay as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
+    g_script.aliases.Clear();
+}
+
+TEST(MessageLog, PushKeepsSixtyOneEntriesNewestFirst) {
+    g_messageWindow.ClearLog();
+    for (int i = 0; i < 62; ++i) {
+        std::string text = "line " + std::to_string(i);
+        g_messageWindow.PushLog(nullptr, nullptr, text.c_str(), nullptr);
+    }
+    EXPECT_STREQ(g_messageWindow.logText[0], "line 61");
+    EXPECT_STREQ(g_messageWindow.logText[60], "line 1");
+    EXPECT_EQ(g_messageWindow.logName[0], nullptr);
+    EXPECT_EQ(g_messageWindow.logVoice[0], nullptr);
+    g_messageWindow.ClearLog();
+}
+
+TEST(MessageLog, SpeakerNameForLipSyncAndTheSaveComment) {
+    BoxCounter boxes;
+    char name[100];
+    g_messageWindow.PushLog("v001", "ミナ", "「こんにちは」", name);
+    EXPECT_STREQ(name, "ミナ");
+    EXPECT_STREQ(g_messageWindow.logVoice[0], "v001");
+    EXPECT_STREQ(g_scenarioState.saveComment, "ミナ「こんにちは」");
+    // A thought moves no lips; the log keeps the name.
+    g_messageWindow.PushLog(nullptr, "ミナ", "（考えごと）", name);
+    EXPECT_STREQ(name, "");
+    EXPECT_STREQ(g_messageWindow.logName[0], "ミナ");
+
+    struct Case {
+        size_t length;
+        bool textInComment;
+    };
+    for (const Case& c : {Case{399, true}, Case{400, false}}) {
+        boxes.texts.clear();
+        std::string text(c.length, 'a');
+        g_messageWindow.PushLog(nullptr, "N", text.c_str(), nullptr);
+        EXPECT_EQ(std::string(g_scenarioState.saveComment), c.textInComment ? "N" + text : "N") << c.length;
+        EXPECT_EQ(boxes.texts.size(), c.textInComment ? 0u : 1u) << c.length;
+    }
+    // Without a name the text alone, cut to the comment's 601 bytes.
+    g_messageWindow.PushLog(nullptr, nullptr, std::string(700, 'b').c_str(), nullptr);
+    EXPECT_EQ(std::strlen(g_scenarioState.saveComment), 601u);
+    g_messageWindow.ClearLog();
+}
