@@ -72,6 +72,19 @@ void ChangeVolumeLevel(uint32_t key) {
     g_screenOverlay.ShowVolume();
 }
 
+bool IsPressMessage(uint32_t message) {
+    switch (message) {
+        case platform::WM_KEYDOWN:
+        case platform::WM_LBUTTONDOWN:
+        case platform::WM_RBUTTONDOWN:
+        case platform::WM_MBUTTONDOWN:
+        case platform::WM_MOUSEWHEEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Set when the start-up reached the loop, so that shut-down runs only after a real start.
 bool g_started = false;
 
@@ -301,6 +314,9 @@ bool ProgramLoopOnce() {
     g_app.RunPass();
     while (platform::PeekMessage(&message)) {
         if (message.message != platform::WM_QUIT) platform::DispatchMessage(message);
+        // A press queued together with its release (a tap, a fast click) must reach a screen
+        // before the release clears it: give it a pass of its own, as a waited message gets.
+        if (IsPressMessage(message.message)) g_app.RunPass();
     }
     return g_app.currentScreen != kScreenQuit;
 }

@@ -119,6 +119,24 @@ TEST(ProgramEntry, MouseAndKeysBecomePendingInputCodes) {
     EXPECT_GT(probe->runs, 0);
 }
 
+TEST(ProgramEntry, APressQueuedWithItsReleaseStillReachesTheScreen) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    ProbeScreen* probe = InstallProbe();
+    uint32_t t = GameDriver::Now() + 50;
+    // A tap: move, press and release all queued before the loop looks.
+    driver.At(t, [] {
+        platform::InjectMouseMove(GameDriver::Window(), 30, 40, false);
+        platform::InjectMouseButton(GameDriver::Window(), 30, 40, platform::MOUSE_LEFT, true);
+        platform::InjectMouseButton(GameDriver::Window(), 30, 40, platform::MOUSE_LEFT, false);
+        platform::InjectKey(GameDriver::Window(), 'Z', true);
+        platform::InjectKey(GameDriver::Window(), 'Z', false);
+    });
+    driver.RunUntil(t + 100);
+    EXPECT_EQ(probe->seen, (std::vector<int32_t>{kInputLeftButton, 'Z'}));
+    EXPECT_EQ(g_input.pending, 0);
+}
+
 TEST(ProgramEntry, PlainMouseMoveClearsAPendingKey) {
     GameDriver driver;
     ASSERT_EQ(driver.Start(""), 1);
