@@ -10,7 +10,7 @@ packages=(
   libimgui-dev libstb-dev
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang imagemagick
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ TEST(ImageTool, PngsFromImageMagickLoadExactlyAndConvertBack) {
         std::string again = folder.File(std::string(c.name) + "-again.mrp");
         ASSERT_EQ(codec.SaveContainer(again.c_str(), surface), kStatusOk) << c.name;
         EXPECT_EQ(ReadWholeFile(again), ReadWholeFile(mrp)) << c.name;
+
+        // Inside, the PNG carries the surface's bytes: red and blue exchanged for any reader.
+        std::vector<unsigned char> stored = ReadWholeFile(mrp);
+        MemoryFile rebuilt;
+        ASSERT_EQ(ContainerToPng(stored.data(), static_cast<uint32_t>(stored.size()), &rebuilt), kStatusOk);
+        std::string inner = folder.File(std::string(c.name) + "-inner.png");
+        WriteWholeFile(inner, std::vector<unsigned char>(rebuilt.GetData(), rebuilt.GetData() + rebuilt.GetLength()));
+        std::vector<unsigned char> swapped = expected;
+        for (size_t i = 0; i + 2 < swapped.size(); i += 3) std::swap(swapped[i], swapped[i + 2]);
+        ExpectNear(Output("convert '" + inner + "' -depth 8 rgb:-"), swapped, c.tolerance, c.name);
 
         std::string back = folder.File(std::string(c.name) + "-back.png");
         ASSERT_EQ(Tool("mrp2png '" + mrp + "' '" + back + "'"), 0) << c.name;

@@ -202,3 +202,30 @@ TEST(PngCodec, DithersTo16BitsWithTheOrderedPatterns) {
         EXPECT_EQ(out, c.expected) << (c.is565 ? "565" : "555");
     }
 }
+
+TEST(PngCodec, SurfacesWithPaddedRowsLoadAndSaveTheSamePicture) {
+    // Window-backed surfaces pad their rows to 8 pixels; a 5-pixel picture must not shear.
+    TempFolder folder;
+    TestDisplay display;
+    PixelSurface* heap = display.Surface(5, 3);
+    Fill(display, heap, 11, false);
+    PngCodec codec;
+    std::string mrp = folder.Path() + "/five.mrp", bmp = folder.Path() + "/five.bmp";
+    ASSERT_EQ(codec.SaveContainer(mrp.c_str(), heap), kStatusOk);
+    ASSERT_EQ(codec.SaveBmp(bmp.c_str(), heap), kStatusOk);
+    for (const std::string& file : {mrp, bmp}) {
+        PixelSurface* padded = display.device.CreateDrawingSurface(1);
+        ASSERT_EQ(codec.LoadFile(padded, file.c_str()), kStatusOk) << file;
+        ASSERT_EQ(padded->Pitch(), 8) << file;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                uint32_t expected = display.Pixel(heap, x, y);
+                if (file == bmp) expected &= 0xFFFFFF;  // BMP keeps no fourth byte
+                EXPECT_EQ(display.Pixel(padded, x, y), expected) << file << " " << x << "," << y;
+            }
+        if (file == mrp) {
+            ASSERT_EQ(codec.SaveContainer((folder.Path() + "/again.mrp").c_str(), padded), kStatusOk);
+            EXPECT_EQ(ReadWholeFile(folder.File("again.mrp")), ReadWholeFile(mrp));
+        }
+    }
+}
