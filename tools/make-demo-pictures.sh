@@ -78,6 +78,41 @@ convert -size 800x600 xc: -fx 'floor(min(hypot(i-400,j-300)/500,1)*31.999)/255' 
   -channel RG -evaluate set 0 +channel "$work/pef_cir.png"
 mrp pef_cir
 
+# Message window: frame graphic (rows 136-291) and its mask, the darkening mask of the body,
+# nine buttons of 64×18 (normal, highlighted, their masks), then two work areas left black.
+labels=("SAVE" "LOAD" "CONFIG" "SOUND" "SKIP" "AUTO" "VOICE" "LOG" "TITLE")
+buttons=()
+for i in "${!labels[@]}"; do
+  y=$((604 + 18 * i))
+  buttons+=(-fill '#29366f' -draw "roundrectangle 0,$y 63,$((y + 17)) 4,4")
+  buttons+=(-fill '#ff77a8' -draw "roundrectangle 64,$y 127,$((y + 17)) 4,4")
+  buttons+=(-fill '#ffffff' -draw "roundrectangle 128,$y 191,$((y + 17)) 4,4")
+  buttons+=(-fill '#ffffff' -draw "roundrectangle 192,$y 255,$((y + 17)) 4,4")
+  buttons+=(-fill '#f4f4f4' -annotate +$((32 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
+  buttons+=(-fill '#1d2b53' -annotate +$((96 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
+done
+convert -size 800x1078 xc:'#000000' \
+  -fill none -stroke '#c2c3c7' -strokewidth 3 -draw 'roundrectangle 4,139 795,289 10,10' \
+  -stroke '#ffffff' -draw 'roundrectangle 4,295 795,445 10,10' -stroke none \
+  -fill '#ffffff' -draw 'roundrectangle 6,450 793,601 10,10' \
+  -font "$gothic" -pointsize 11 "${buttons[@]}" "$work/p_message.png"
+mrp p_message
+
+# Auto and skip indicator: four frames each of 88×36, their masks beside them.
+frames=()
+for f in 0 1 2 3; do
+  shade=$((120 + 45 * f))
+  for k in 0 1; do
+    y=$((144 * k + 36 * f))
+    word=$([ "$k" = 0 ] && echo AUTO || echo SKIP)
+    frames+=(-fill "rgb($shade,$shade,255)" -draw "roundrectangle 2,$((y + 4)) 85,$((y + 31)) 8,8")
+    frames+=(-fill '#1d2b53' -annotate +20+$((y + 25)) "$word")
+    frames+=(-fill '#ffffff' -draw "roundrectangle 90,$((y + 4)) 173,$((y + 31)) 8,8")
+  done
+done
+convert -size 176x288 xc:'#000000' -font "$gothic" -pointsize 18 "${frames[@]}" "$work/p_as_icon.png"
+mrp p_as_icon
+
 # Backgrounds.
 bg() {  # NAME FROM TO LABEL
   convert -size 800x600 gradient:"$2-$3" -font "$mincho" -fill '#ffffff' -pointsize 28 \

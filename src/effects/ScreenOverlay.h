@@ -1,5 +1,8 @@
 // Drawing over the game picture (click-wait cursor, volume indicator, animations, tint).
 #pragma once
+#include <cstdint>
+
+class PixelSurface;
 
 class ScreenOverlay {
 public:
@@ -10,6 +13,15 @@ public:
     void ShowVolume() { volumeShown = true; }
     void HideVolume() { volumeShown = false; }
     void HideQuickNotice() {}
+    // The click-wait cursor's place, and starting it on a surface (null: the back surface).
+    void SetCursorPos(int32_t x, int32_t y) {
+        cursorX = x;
+        cursorY = y;
+    }
+    void StartCursor(PixelSurface*) { cursorOn = 1; }
 
     bool volumeShown = false;
+    int32_t cursorX = 0;
+    int32_t cursorY = 0;
+    int32_t cursorOn = 0;
 };

@@ -118,7 +118,7 @@ TEST(SettingsFile, SavedSettingsApplyAtTheNextStart) {
     g_systemSettings.data = SystemSettings().data;
     ASSERT_EQ(driver.Start(""), 1);
     EXPECT_EQ(g_messageWindow.style, 3);
-    EXPECT_STREQ(g_messageWindow.baseFace.CStr(), "ＭＳ 明朝");
+    EXPECT_STREQ(g_messageWindow.faces[0].CStr(), "ＭＳ 明朝");
     EXPECT_EQ(g_systemSettings.data.globalFlags[10], 1);
     // A change in the run reaches the file at exit.
     g_systemSettings.data.textSpeed = 1;

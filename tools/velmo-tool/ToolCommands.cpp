@@ -5,10 +5,10 @@
 const std::vector<ToolCommand>& ToolCommandTable() {
     static const std::vector<ToolCommand> table = {
         {"version", "print the tool's version", RunVersion},
-        {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
-         RunFonts},
         {"scramble", "IN OUT: wrap a file in the scrambling frame", RunScramble},
         {"unscramble", "IN OUT: take a framed file out of its frame", RunUnscramble},
+        {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
+         RunFonts},
         {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
         {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
         {"run-sce", "FOLDER [ANSWER...]: run FOLDER's velmo_sce.dat to each wait (c click, 1-9 choice, tN ms)",

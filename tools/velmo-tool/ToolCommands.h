@@ -13,9 +13,9 @@ const std::vector<ToolCommand>& ToolCommandTable();
 
 // Commands (one line each, in the order they print).
 int RunVersion(int argc, char** argv);
-int RunFonts(int argc, char** argv);
 int RunScramble(int argc, char** argv);    // ScrambleCommands.cpp
 int RunUnscramble(int argc, char** argv);  // ScrambleCommands.cpp
+int RunFonts(int argc, char** argv);
 int RunDumpSce(int argc, char** argv);     // ScriptCommands.cpp
 int RunDumpDebug(int argc, char** argv);   // ScriptCommands.cpp
 int RunRunSce(int argc, char** argv);      // RunCommands.cpp
