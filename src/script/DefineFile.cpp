@@ -1,11 +1,248 @@
 #include "script/DefineFile.h"
 
-int DefineFile::Load(const char*, int mode) {
-    // Mode 4 compiles the define file only, then ends.
-    return mode == 4 ? 0 : 1;
+#include <cstdio>
+#include <cstring>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "platform/MessageBox.h"
+#include "script/Script.h"
+
+namespace {
+
+// Copies a text into a field, cut so that it ends before the field does and never inside a
+// two-byte character.
+template <size_t N>
+void CopyField(char (&field)[N], const char* text) {
+    size_t length = 0;
+    while (text[length]) {
+        size_t width = static_cast<uint8_t>(text[length]) >= 0x81 && text[length + 1] ? 2 : 1;
+        if (length + width > N - 1) break;
+        length += width;
+    }
+    std::memcpy(field, text, length);
+    field[length] = 0;
 }
 
-int DefineFile::IsSystemPartsFile(const char*) const {
-    // The list comes from the define file; until it is read, no picture is a system one.
+void ReadEntry(AnimeEntry* entry, const DefineRecord& record) {
+    std::memcpy(entry, record.body, sizeof(AnimeEntry));
+    entry->name[sizeof(entry->name) - 1] = 0;
+    entry->groupName[sizeof(entry->groupName) - 1] = 0;
+}
+
+bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
+
+}  // namespace
+
+DefineFile::DefineFile() {
+    std::memset(mepachi, 0, sizeof(mepachi));
+    std::memset(kuti, 0, sizeof(kuti));
+    std::memset(fullAnime, 0, sizeof(fullAnime));
+    std::memset(lipMembers, 0, sizeof(lipMembers));
+    std::memset(lipGroupNames, 0, sizeof(lipGroupNames));
+    std::memset(fullMembers, 0, sizeof(fullMembers));
+    std::memset(fullGroupNames, 0, sizeof(fullGroupNames));
+    std::memset(memoryFirst, 0, sizeof(memoryFirst));
+    std::memset(memorySecond, 0, sizeof(memorySecond));
+    std::memset(systemMessages, 0, sizeof(systemMessages));
+    std::memset(systemParts, 0, sizeof(systemParts));
+    std::memset(flowTexts, 0, sizeof(flowTexts));
+    std::strcpy(systemParts[0], ".");
+    std::strcpy(systemParts[1], "..");
+}
+
+int DefineFile::Load(const char* baseName, int mode) {
+    // One compile log for the run: the define compile's alias warnings come first and the
+    // scenario compile appends to them.
+    g_script.BeginCompileLog();
+    if (!baseName) return 0;
+    String source(g_app.programFolder.CStr());
+    source.Append(baseName);
+    source.Append(".txt");
+    compiledPath_.Assign(g_app.programFolder.CStr());
+    compiledPath_.Append(baseName);
+    compiledPath_.Append(".dat");
+    compiled_ = false;
+
+    if (tokenizer.LoadText(source.CStr()) == kStatusOk && (mode == 2 || mode == 3 || mode == 4)) {
+        int result = Compile();
+        tokenizer.Free();
+        if (mode == 4 || !result) return 0;
+    }
+
+    BinaryBuffer framed;
+    if (framed.LoadFile(compiledPath_.CStr(), 0) != kStatusOk) return 1;
+    // A file that is no framed define file leaves the tables empty, as a missing one does.
+    if (scrambler.UnscrambleStream(&framed, &records) != kStatusOk) {
+        records.Free();
+        return 1;
+    }
+    ReadRecords();
+    return 1;
+}
+
+void DefineFile::ResetTables() {
+    cgNameCount = 0;
+    mepachiCount = 0;
+    kutiCount = 0;
+    fullAnimeCount = 0;
+    currentLipGroup = 0;
+    currentFullGroup = 0;
+    memoryTextCount = 0;
+    std::memset(lipMemberCounts, 0, sizeof(lipMemberCounts));
+    std::memset(fullMemberCounts, 0, sizeof(fullMemberCounts));
+}
+
+int DefineFile::ReadRecords() {
+    ResetTables();
+    const uint8_t* data = records.GetData();
+    const size_t length = data ? records.GetLength() : 0;
+    size_t offset = 0;
+    DefineRecord record;
+    // A record that runs past the data or has an unknown type ends the reading: nothing behind
+    // it can be found again.
+    while (NextDefineRecord(data, length, &offset, &record) == 1) ApplyRecord(record);
+    return 1;
+}
+
+void DefineFile::ApplyRecord(const DefineRecord& record) {
+    const int32_t n = record.number;
+    switch (record.type) {
+        case kDefineCgName:
+            if (!InRange(n, kMaxCgNames)) return;
+            cgNames[n].Assign(record.texts[0]);
+            if (cgNameCount < kMaxCgNames) ++cgNameCount;
+            return;
+        case kDefineMepachi:
+            if (mepachiCount >= kMaxEntries) return;
+            ReadEntry(&mepachi[mepachiCount++], record);
+            return;
+        case kDefineMepachiTime:
+            std::memcpy(&blinkTiming, record.body, sizeof(blinkTiming));
+            return;
+        case kDefineDebugCgList: debugCgList = 1; return;
+        case kDefineKutiAnime: {
+            if (kutiCount >= kMaxEntries) return;
+            KutiEntry& entry = kuti[kutiCount++];
+            ReadEntry(&entry, record);
+            if (InRange(currentLipGroup, kLipGroups) && lipMemberCounts[currentLipGroup] < kGroupMembers) {
+                CopyField(lipMembers[currentLipGroup][lipMemberCounts[currentLipGroup]], entry.name);
+                ++lipMemberCounts[currentLipGroup];
+            }
+            return;
+        }
+        case kDefineKutiGroup:
+            // A group outside the table takes no members.
+            currentLipGroup = InRange(n, kLipGroups) ? n : -1;
+            if (currentLipGroup >= 0) CopyField(lipGroupNames[n], record.texts[0]);
+            return;
+        case kDefineFullGroup:
+            currentFullGroup = InRange(n, kFullGroups) ? n : -1;
+            if (currentFullGroup >= 0) CopyField(fullGroupNames[n], record.texts[0]);
+            return;
+        case kDefineFullAnime: {
+            if (fullAnimeCount >= kMaxEntries) return;
+            FullAnimeEntry& entry = fullAnime[fullAnimeCount++];
+            ReadEntry(&entry, record);
+            entry.groupIndex = -1;
+            if (!InRange(currentFullGroup, kFullGroups)) return;
+            int32_t& members = fullMemberCounts[currentFullGroup];
+            entry.groupIndex = members;
+            if (members < kGroupMembers) {
+                CopyField(fullMembers[currentFullGroup][members], entry.name);
+                ++members;
+            }
+            return;
+        }
+        case kDefineLanguage: language = n; return;
+        case kDefineFlowXY: {
+            if (!InRange(n, kFlowEntries)) return;
+            FlowEntry& flow = flows[n];
+            if (flow.used) {
+                char text[96];
+                std::snprintf(text, sizeof(text), "フローシステムのフラグ設定が重複しています(FlagNo:%d)", n);
+                platform::MessageBox(nullptr, text, "SYSTEM", platform::MB_OK);
+                return;
+            }
+            std::memcpy(&flow.a, record.body + 4, 4);
+            std::memcpy(&flow.b, record.body + 8, 4);
+            std::memcpy(&flow.c, record.body + 12, 4);
+            flow.d = flow.c == 0 ? 5 : flow.c == 1 ? 6 : flow.c == 2 ? 7 : 0;
+            flow.used = 1;
+            return;
+        }
+        case kDefineFlowText:
+            if (!InRange(n, kFlowEntries)) return;
+            CopyField(flowTexts[n].first, record.texts[0]);
+            CopyField(flowTexts[n].second, record.texts[1]);
+            CopyField(flowTexts[n].third, record.texts[2]);
+            return;
+        case kDefineAlias:
+            std::memcpy(aliasRecord, record.body, sizeof(aliasRecord));
+            aliasRecord[39] = 0;
+            aliasRecord[49] = 0;
+            // A compile in this run has already put the aliases into the table.
+            if (!compiled_) g_script.AddAlias(aliasRecord, aliasRecord + 40);
+            return;
+        case kDefineMemoryText:
+            if (!InRange(n, kMemoryTexts)) return;
+            CopyField(memoryFirst[n], record.texts[0]);
+            CopyField(memorySecond[n], record.texts[1]);
+            if (memoryTextCount < kMemoryTexts) ++memoryTextCount;
+            return;
+        case kDefineSystemMessage: {
+            if (!InRange(n, kSystemMessages)) return;
+            char* text = systemMessages[n];
+            CopyField(systemMessages[n], record.texts[0]);
+            for (char* p = text; (p = std::strstr(p, "@g")) != nullptr; p += 2) {
+                p[0] = '\r';
+                p[1] = '\n';
+            }
+            return;
+        }
+        default: return;
+    }
+}
+
+int DefineFile::FindCgName(const char* name) const {
+    for (int32_t i = 0; i < kMaxCgNames; ++i) {
+        if (cgNames[i].CStr()[0] && CompareTextNoCase(cgNames[i].CStr(), name) == 0) return i;
+    }
+    return -1;
+}
+
+const MepachiEntry* DefineFile::FindMepachi(const char* name) const {
+    for (int32_t i = 0; i < mepachiCount; ++i) {
+        if (CompareTextNoCase(mepachi[i].name, name) == 0) return &mepachi[i];
+    }
+    return nullptr;
+}
+
+const KutiEntry* DefineFile::FindKuti(const char* name) const {
+    for (int32_t i = 0; i < kutiCount; ++i) {
+        if (CompareTextNoCase(kuti[i].name, name) == 0) return &kuti[i];
+    }
+    return nullptr;
+}
+
+const KutiEntry* DefineFile::FindKutiInGroup(const char* name, const char* groupName) const {
+    for (int32_t i = 0; i < kutiCount; ++i) {
+        if (CompareTextNoCase(kuti[i].name, name) == 0 && CompareTextNoCase(kuti[i].groupName, groupName) == 0)
+            return &kuti[i];
+    }
+    return nullptr;
+}
+
+const FullAnimeEntry* DefineFile::FindFullAnime(int32_t index, const char* name) const {
+    for (int32_t i = 0; i < fullAnimeCount; ++i) {
+        if (fullAnime[i].groupIndex == index && CompareTextNoCase(fullAnime[i].name, name) == 0) return &fullAnime[i];
+    }
+    return nullptr;
+}
+
+int DefineFile::IsSystemPartsFile(const char* fileName) const {
+    for (int32_t i = 0; i < systemPartsCount; ++i) {
+        if (CompareTextNoCase(systemParts[i], fileName) == 0) return 1;
+    }
     return 0;
 }

@@ -200,7 +200,7 @@ void Script::LoadDebugView(const char* sourcePath) {
 }
 
 int Script::Load(const char* baseName, int mode) {
-    std::remove(platform::NativePath("compile.log").c_str());
+    if (!compileLogBegun) BeginCompileLog();
     if (!baseName) return 0;
     String sourcePath(g_app.programFolder.CStr());
     sourcePath.Append(baseName);
@@ -233,6 +233,7 @@ int Script::Load(const char* baseName, int mode) {
 
     CreateSurfaces();
     LoadStringTables();
+    if (!compiledThisRun) LoadCarriedAliases();
     debugMode = (mode == 1 || mode == 5 || mode == 6) ? 1 : 0;
     if (debugMode) LoadDebugView(sourcePath.CStr());
     return 1;

@@ -81,6 +81,37 @@ public:
     void PutCodeU16(uint16_t value);
     void PutCodeI32(int32_t value);
 
+    // Control-flow lowering: generated labels, conditional blocks and choice blocks.
+    static constexpr int32_t kSysLabelSize = 20;
+    static constexpr int32_t kIfStackSize = 20;
+    const char* NewSysLabel();
+    int CompileIf();
+    int CompileIfParen();
+    int CompileElse();
+    int CompileEndif();
+    int CompileSelect(int header);
+    int CompileCase();
+    int CompileBreak();
+    int CompileContinue();
+    int CompileEndSelect();
+    int CompileSelectPrint();
+    char sysLabelBuffer[kSysLabelSize] = {};
+    int32_t sysLabelCounter = 0;
+    char ifStack[kIfStackSize][2][kSysLabelSize] = {};
+    int32_t ifDepth = 0;
+    int32_t caseCounter = 0;
+    char continueLabel[kSysLabelSize] = {};
+    char breakLabel[kSysLabelSize] = {};
+
+    // compile.log is cleared once per run, before the define file is compiled; the scenario
+    // compile then appends to it.
+    void BeginCompileLog();
+    // Scenario aliases travel in the image as alias commands just before the end command, the
+    // header's reserved word pointing at them, so that a start from the compiled files alone
+    // knows them too.
+    int32_t EmitCarriedAliases();  // offset of the first alias command, 0 for none
+    void LoadCarriedAliases();
+
     // Alias table.
     AliasTable::AddResult AddAlias(const char* name, const char* value) { return aliases.Add(name, value); }
     const char* ResolveAlias(const char* word) const { return aliases.Resolve(word); }
@@ -130,6 +161,9 @@ public:
     char* sourceLines[kMaxSourceLines] = {};
 
     CompileOutcome lastOutcome = CompileOutcome::kCompiled;
+    bool compileLogBegun = false;
+    int32_t firstScenarioAlias = 0;  // aliases from this index on came from the scenario compile
+    bool compiledThisRun = false;    // the aliases are already in the table
 
 private:
     void FreeTables();

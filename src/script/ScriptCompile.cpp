@@ -404,7 +404,9 @@ int Script::CompileHeaderKeyword(const char* token) {
     const ScriptKeyword* table = HeaderKeywords(&count);
     const ScriptKeyword* keyword = FindKeyword(table, count, token);
     if (!keyword) return 0;
-    return keyword->compile(*this, *keyword) ? 1 : -1;
+    int result = keyword->compile(*this, *keyword);
+    if (result == kKeywordPassOn) return 0;
+    return result ? 1 : -1;
 }
 
 int Script::CompileMessageLine(const char* token) {
@@ -464,9 +466,10 @@ int Script::Compile() {
     debugBuffer.Seek(0);
 
     const int32_t textLength = tokenizer.TextLength();
-    std::remove(platform::NativePath("compile.log").c_str());
-    logOpened = 0;
+    if (!compileLogBegun) BeginCompileLog();
+    compileLogBegun = false;
     serial_ = 0;
+    firstScenarioAlias = aliases.Count();
 
     // A 0 byte would stop the tokenizer there and compile half a scenario without a word.
     if (const char* text = tokenizer.TextData()) {
@@ -524,6 +527,7 @@ int Script::Compile() {
 }
 
 int Script::EndPass() {
+    const int32_t carriedAliases = EmitCarriedAliases();
     EmitOp(kOpEndOfCode);
     // Label table, its offset into header bytes 0 to 3.
     int32_t labelTable = code.Tell();
@@ -544,6 +548,7 @@ int Script::EndPass() {
     code.Seek(0);
     PutCodeI32(labelTable);
     PutCodeI32(textTable);
+    PutCodeI32(carriedAliases);
 
     bool unresolved = false;
     for (int32_t i = 0; i < jumpRefCount; ++i) {
@@ -577,6 +582,7 @@ int Script::EndPass() {
         compileLog.AppendEmptyLines(2);
         compileLog.AppendLine("*** スクリプトコンパイル　エラー記録 終了 ***", 1);
     }
+    compiledThisRun = true;
     lastOutcome = unresolved ? CompileOutcome::kUnresolvedLabel : CompileOutcome::kCompiled;
     return unresolved ? 0 : 1;
 }

@@ -4,8 +4,6 @@
 #include "script/Script.h"
 #include "script/ScriptOpcode.h"
 
-namespace {
-
 int CompileLabel(Script& script, const ScriptKeyword&) { return script.DefineLabel(nullptr); }
 
 int CompileCompileLevel(Script& script, const ScriptKeyword&) {
@@ -40,31 +38,6 @@ int CompileAlias(Script& script, const ScriptKeyword&) {
         }
     }
     return 1;
-}
-
-// Only the words the driver itself needs stand here so far; the command keywords join these
-// tables as rows.
-const ScriptKeyword kMainKeywords[] = {
-    {"$", CompileLabel, -1},
-    {"Label", CompileLabel, -1},
-    {"g", CompileByLayout, kOpGoto},
-    {"Goto", CompileByLayout, kOpGoto},
-    {"CompileLevel", CompileCompileLevel, -1},
-    {"Alias", CompileAlias, -1},
-    {"CF", CompileByLayout, kOpCgFull},
-    {"CgFull", CompileByLayout, kOpCgFull},
-};
-
-}  // namespace
-
-const ScriptKeyword* MainKeywords(size_t* count) {
-    *count = sizeof(kMainKeywords) / sizeof(kMainKeywords[0]);
-    return kMainKeywords;
-}
-
-const ScriptKeyword* HeaderKeywords(size_t* count) {
-    *count = 0;
-    return nullptr;
 }
 
 const ScriptKeyword* FindKeyword(const ScriptKeyword* table, size_t count, const char* token) {

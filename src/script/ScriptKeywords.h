@@ -14,6 +14,9 @@ struct ScriptKeyword {
     int32_t opcode;  // the command a table-driven row writes; -1 for none
 };
 
+// A header-set writer's result that leaves the word to the main set (after its log line).
+constexpr int kKeywordPassOn = 2;
+
 // The main set, tried in table order for every token not taken by the header set.
 const ScriptKeyword* MainKeywords(size_t* count);
 // The header set, tried first once "QuorinScript" has been met.
@@ -24,3 +27,8 @@ const ScriptKeyword* FindKeyword(const ScriptKeyword* table, size_t count, const
 // Writes the row's opcode, then one operand per form of its layout in the opcode table, each
 // from the next source token.
 int CompileByLayout(Script& script, const ScriptKeyword& keyword);
+
+// Writers of the words that define a label, set the compile level and register an alias.
+int CompileLabel(Script& script, const ScriptKeyword& keyword);
+int CompileCompileLevel(Script& script, const ScriptKeyword& keyword);
+int CompileAlias(Script& script, const ScriptKeyword& keyword);

@@ -200,6 +200,11 @@ TEST(ProgramEntry, CompileOnlyModesEndAfterTheLoaders) {
         std::vector<std::string> trace;
         g_entryTrace = &trace;
         GameDriver driver;
+        // Mode 4 compiles the define source and ends; without a source it would play.
+        std::FILE* source = std::fopen((driver.Folder() + "/velmo_define.txt").c_str(), "wb");
+        ASSERT_NE(source, nullptr);
+        std::fputs("FlagCGNameSet ev01\n", source);
+        std::fclose(source);
         EXPECT_EQ(driver.Start(mode), 0) << mode;
         EXPECT_TRUE(trace.back() == "Script::Load" || trace.back() == "DefineFile::Load") << mode;
         g_entryTrace = nullptr;

@@ -10,6 +10,7 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"fonts", "[--aliases FILE] [FACE...]: list the font families the game sees, or the face each name resolves to",
          RunFonts},
         {"dump-sce", "FILE: list a compiled scenario's commands, labels and texts", RunDumpSce},
+        {"dump-define", "FILE: list the records of a compiled define file", RunDumpDefine},
         {"dump-debug", "FILE: list the records of a debug line map (modebug.bin)", RunDumpDebug},
         {"run-sce", "FOLDER [ANSWER...]: run FOLDER's velmo_sce.dat to each wait (c click, 1-9 choice, tN ms)",
          RunRunSce},

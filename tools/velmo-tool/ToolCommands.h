@@ -24,3 +24,4 @@ int RunContainerToPng(int argc, char** argv);  // ImageCommands.cpp
 int RunPackBuild(int argc, char** argv);       // PackCommands.cpp
 int RunPackList(int argc, char** argv);        // PackCommands.cpp
 int RunPlayEffect(int argc, char** argv);      // EffectCommands.cpp
+int RunDumpDefine(int argc, char** argv);  // DefineCommands.cpp
