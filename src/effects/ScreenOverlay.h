@@ -19,6 +19,14 @@ public:
         cursorY = y;
     }
     void StartCursor(PixelSurface*) { cursorOn = 1; }
+    // Blinking, lip-sync and looping animations of the stage, and the backgrounds kept under
+    // the indicator and the notice; they draw nothing until the animations exist.
+    void StartBlink(int32_t, const char*, const void*, int32_t) {}
+    void StopBlink(int32_t) {}
+    void DrawKutiAnimes() {}
+    void ClearFullAnimes() {}
+    void SaveVolumeBackground(PixelSurface*) {}
+    void SaveNoticeBackground(PixelSurface*) {}
 
     bool volumeShown = false;
     int32_t cursorX = 0;

@@ -156,6 +156,7 @@ uint8_t Script::RunCommand(int mode) {
         HandlerIndex built;
         for (const HandlerRow* row = kHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kFlagHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
+        for (const HandlerRow* row = kStageHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         return built;
     }();
 
@@ -231,6 +232,14 @@ void Script::MarkRead(int32_t serial) {
 }
 
 int Script::Restart() {
+    static constexpr int32_t kStartX[10] = {200, 400, 600, 200, 400, 200, 400, 600, 200, 400};
+    for (int32_t i = 0; i < kLayerCount; ++i) {
+        ClearLayer(i);
+        if (i < 10) {
+            layers[i].x = kStartX[i];
+            layers[i].y = 300;
+        }
+    }
     Jump(kFirstCommand);
     return 1;
 }
