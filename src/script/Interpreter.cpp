@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "script/FlagArithmetic.h"
 #include "script/Script.h"
+#include "script/SelectWindow.h"
 
 namespace {
 
@@ -355,10 +356,17 @@ uint8_t Script::OnEventStart(const ScriptOpcodeInfo& info, const Operands&, int 
     return info.opcode;
 }
 
-uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands&, int mode) {
+uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     if (mode == kScanMode) return info.opcode;
     g_scenarioState.resumePos = commandStart_;
     g_scenarioState.commandPos = 0;
+    const int32_t count = ops.items[0].value;
+    Refresh(nullptr);
+    const Rect choiceArea = {60, 100, 800, 500};
+    g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
+    for (int32_t i = 0; i < count && i + 1 < ops.count; ++i) {
+        g_selectWindow.SetChoice(i, ResolveString(Text(ops.items[i + 1].value)));
+    }
     SetStringFlag(g_scenarioState.saveComment, ScenarioState::kCommentSize, kChoiceCaption);
     return info.opcode;
 }
