@@ -98,6 +98,34 @@ convert -size 800x1078 xc:'#000000' \
   -font "$gothic" -pointsize 11 "${buttons[@]}" "$work/p_message.png"
 mrp p_message
 
+# Log screen: the frame (0,0)-(800,600) with its mask at x 928, four scroll buttons of 32×74 at
+# x 800 (highlighted at 832, masks at 864 and 896), the return button below the frame (masks
+# at x 240 and 360) and the 16×16 voice button (masks at x 16 and 32).
+scroll=("▲▲" "▲" "▼" "▼▼")
+logargs=()
+for i in 0 1 2 3; do
+  y=$((145 + 79 * i))
+  logargs+=(-fill '#29366f' -draw "roundrectangle 800,$y 831,$((y + 73)) 6,6")
+  logargs+=(-fill '#ff77a8' -draw "roundrectangle 832,$y 863,$((y + 73)) 6,6")
+  logargs+=(-fill '#ffffff' -draw "roundrectangle 864,$y 927,$((y + 73)) 6,6")
+  logargs+=(-fill '#f4f4f4' -annotate +806+$((y + 44)) "${scroll[$i]:0:1}")
+  logargs+=(-fill '#1d2b53' -annotate +838+$((y + 44)) "${scroll[$i]:0:1}")
+done
+convert -size 1728x646 xc:'#000000' \
+  -fill '#1d2b53' -draw 'rectangle 0,0 799,599' \
+  -fill none -stroke '#c2c3c7' -strokewidth 3 -draw 'roundrectangle 8,8 791,591 12,12' -stroke none \
+  -fill '#a0a0a0' -draw 'rectangle 928,0 1727,599' \
+  -fill '#ffffff' -draw 'rectangle 928,0 1727,60' \
+  -fill none -stroke '#ffffff' -strokewidth 5 -draw 'roundrectangle 936,8 1719,591 12,12' -stroke none \
+  -font "$gothic" -pointsize 28 -fill '#f4f4f4' -annotate +24+44 'メッセージログ' \
+  -pointsize 22 "${logargs[@]}" \
+  -fill '#29366f' -draw 'roundrectangle 0,600 119,629 6,6' -fill '#ff77a8' -draw 'roundrectangle 120,600 239,629 6,6' \
+  -fill '#ffffff' -draw 'roundrectangle 240,600 479,629 6,6' \
+  -fill '#f4f4f4' -annotate +38+623 '戻る' -fill '#1d2b53' -annotate +158+623 '戻る' \
+  -fill '#ffec27' -draw 'circle 8,638 8,631' -fill '#ffffff' -draw 'circle 24,638 24,631' -draw 'rectangle 32,630 47,645' \
+  -fill '#1d2b53' -pointsize 12 -annotate +3+643 '♪' "$work/p_message_log.png"
+mrp p_message_log
+
 # Auto and skip indicator: four frames each of 88×36, their masks beside them.
 frames=()
 for f in 0 1 2 3; do

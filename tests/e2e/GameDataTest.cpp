@@ -41,6 +41,8 @@ TEST(GameData, PacksAndPicturesBesideTheProgram) {
 
     GameDriver driver(game);
     ASSERT_EQ(driver.Start(""), 1);
+    // This bare folder lacks the message window's pictures, which start-up reports.
+    boxes.clear();
     EXPECT_EQ(g_app.graphicsPack.Count(), 2);
     EXPECT_EQ(g_app.looseImages, 1);
     EXPECT_EQ(g_app.voicePackMissing, 1);

@@ -168,6 +168,22 @@ TEST_F(MessageFrameTest, RevealDrawsColouredGlyphsOntoThePicture) {
         EXPECT_EQ(window.RevealGlyph(screen.get(), 0, 0), 0);
         EXPECT_EQ(At(screen.get(), 20 + 25, 456 + 4 + 5) & 0x00FFFFFF, c.second);
     }
+
+    // A glyph larger than the 100×100 colour surfaces is cut to them.
+    g_app.g_antiAlias = 1;
+    screen->Fill(0x00C8C8C8, nullptr);
+    window.defaultFontSize = window.fontSize = 120;  // as the script's font size command can set it
+    window.BuildFontTemplate();
+    window.SetLogEntry(0, nullptr, nullptr, "あ");
+    ASSERT_EQ(window.LayoutEntry(0), 1);
+    window.revealCursor = window.glyphs;
+    window.RevealGlyph(screen.get(), 0, 0);
+    const GlyphInfo& big = *window.glyphs;
+    ASSERT_EQ(big.width, 120);
+    int32_t top = 456 + big.y;
+    EXPECT_EQ(At(screen.get(), 20 + 99, top + 50) & 0x00FFFFFF, 0x00FEFEFEu);
+    EXPECT_EQ(At(screen.get(), 20 + 105, top + 50) & 0x00FFFFFF, 0x00C8C8C8u);
+    EXPECT_EQ(At(screen.get(), 20 + 50, top + 105) & 0x00FFFFFF, 0x00C8C8C8u);
     g_app.g_antiAlias = 0;
 }
 

@@ -1,6 +1,7 @@
 // A message with a speaker, colours, a size change, a click-wait point and a long line, laid out
 // with the installed fonts, revealed glyph by glyph on the manual clock and written to PNG
-// (message-reveal/*.png in the test's folder) so that it can be looked at.
+// (message-reveal/*.png in the test's folder) so that it can be looked at. The box is the demo
+// game's own picture.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/SystemSettings.h"
+#include "engine/DisplayDevice.h"
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
@@ -46,11 +48,13 @@ uint32_t At(PixelSurface* surface, int32_t x, int32_t y) {
     return value;
 }
 
-// Pixels of the glyph's cell on the screen that differ from the background.
-int Changed(PixelSurface* screen, const GlyphInfo& g, uint32_t background) {
+// Pixels of the glyph's cell on the screen that differ from the picture before the reveal.
+int Changed(PixelSurface* screen, const GlyphInfo& g, const std::vector<uint32_t>& before) {
     int changed = 0;
     for (int32_t y = 456 + g.y; y < 456 + g.y + g.size; ++y) {
-        for (int32_t x = 20 + g.x; x < 20 + g.x + g.width; ++x) changed += (At(screen, x, y) & 0xFFFFFF) != background;
+        for (int32_t x = 20 + g.x; x < 20 + g.x + g.width; ++x) {
+            changed += At(screen, x, y) != before[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)];
+        }
     }
     return changed;
 }
@@ -62,30 +66,76 @@ void Save(PixelSurface* screen, const std::string& name) {
     screen->Unlock();
 }
 
+// A display device that only hands its pixel type to the image loader.
+class PictureDisplay : public Display32 {
+public:
+    PictureDisplay() { surfaceType_ = kSurfaceType32; }
+};
+
+class MessageRevealPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadShippedFontAliases();
+        savedScreen = g_app.screens[kScreenGame];
+        savedCurrent = g_app.currentScreen;
+        savedSettings = g_systemSettings.data;
+        savedCg.Assign(g_app.cgFolder.CStr());
+        g_app.screens[kScreenGame] = &game;
+        g_app.currentScreen = kScreenGame;
+        g_app.g_antiAlias = 1;
+        platform::UseManualClock(0);
+        window.Init();
+    }
+    void TearDown() override {
+        for (PixelSurface*& surface : window.surfaces) surface = nullptr;
+        platform::UseRealClock();
+        g_app.g_antiAlias = 0;
+        g_systemSettings.data = savedSettings;
+        g_app.cgFolder.Assign(savedCg.CStr());
+        g_app.screens[kScreenGame] = savedScreen;
+        g_app.currentScreen = savedCurrent;
+    }
+
+    Screen* savedScreen = nullptr;
+    int32_t savedCurrent = 0;
+    SystemData savedSettings;
+    String savedCg;
+    RecordingScreen game;
+    MessageWindow window;
+    PictureDisplay display;
+};
+
 }  // namespace
 
-TEST(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
-    LoadShippedFontAliases();
-    Screen* savedScreen = g_app.screens[kScreenGame];
-    int32_t savedCurrent = g_app.currentScreen;
-    RecordingScreen game;
-    g_app.screens[kScreenGame] = &game;
-    g_app.currentScreen = kScreenGame;
-    SystemData savedSettings = g_systemSettings.data;
-    g_app.g_antiAlias = 1;
-    platform::UseManualClock(0);
-
-    MessageWindow window;
-    window.Init();
+TEST_F(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
     auto mask = Make<Surface32Dib>(830, 417);
     auto text = Make<Surface32Heap>(100, 100);
     auto shadow = Make<Surface32Heap>(100, 100);
     auto screen = Make<Surface32Heap>(800, 600);
+    auto styleImage = Make<Surface32Heap>(1, 1);
+    auto indicator = Make<Surface32Heap>(1, 1);
+    auto clean = Make<Surface32Heap>(800, 156);
+    auto composed = Make<Surface32Heap>(800, 156);
+    auto indicatorBack = Make<Surface32Heap>(96, 64);
+    styleImage->owner = &display;
+    indicator->owner = &display;
+    g_app.cgFolder.Assign(VELMO_SOURCE_DIR "/demo/cg/");
+    ASSERT_EQ(g_app.LoadImage(styleImage.get(), "p_message"), 1);
+    ASSERT_EQ(g_app.LoadImage(indicator.get(), "p_as_icon"), 1);
+    window.surfaces[0] = styleImage.get();
+    window.surfaces[MessageWindow::kIndicatorImage] = indicator.get();
+    window.surfaces[MessageWindow::kClean] = clean.get();
+    window.surfaces[MessageWindow::kComposed] = composed.get();
+    window.surfaces[MessageWindow::kIndicatorBack] = indicatorBack.get();
     window.surfaces[MessageWindow::kGlyphMask] = mask.get();
     window.surfaces[MessageWindow::kTextColour] = text.get();
     window.surfaces[MessageWindow::kShadowColour] = shadow.get();
-    const uint32_t background = 0x00305070;
     screen->Fill(0x00705030, nullptr);  // 0x00BBGGRR
+    for (int32_t y = 0; y < 600; y += 40) {
+        Rect stripe = {0, y, 800, y + 20};
+        screen->Fill(0x00906040, &stripe);
+    }
+    window.CaptureBackground(screen.get());
 
     window.SetStyle(0);
     window.SetLogEntry(0, nullptr, "ミナ",
@@ -93,6 +143,15 @@ TEST(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
                        "And then a long English line follows, so that the words wrap at the edge of the box.」");
     ASSERT_EQ(window.LayoutEntry(0), 1);
     window.RestartReveal(screen.get());
+    window.DrawButtonBar(screen.get(), 2, 1, 0);
+    std::vector<uint32_t> before(800 * 600);
+    {
+        auto* pixels = static_cast<uint32_t*>(screen->Lock());
+        for (int32_t y = 0; y < 600; ++y) {
+            for (int32_t x = 0; x < 800; ++x) before[static_cast<size_t>(y) * 800 + x] = pixels[y * screen->Pitch() + x];
+        }
+        screen->Unlock();
+    }
 
     std::vector<GlyphInfo> glyphs;
     for (GlyphInfo* g = window.glyphs; g != nullptr && g->used != 0; g = g->next) glyphs.push_back(*g);
@@ -109,6 +168,7 @@ TEST(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
     int more = 1;
     while (more == 1) {
         more = window.RevealGlyph(screen.get(), 0, 0);
+        window.DrawButtonBar(screen.get(), 2, 1, 0);
         shown = step == 0 ? 3 : shown + 1;  // the first call: both name glyphs and one more
         ++step;
         // The game screen's delay: the glyph's wait, else the text speed.
@@ -129,7 +189,7 @@ TEST(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
     // Every non-blank glyph left a mark; the coloured ones are warm, the others white.
     for (const GlyphInfo& g : glyphs) {
         if (g.width > 6) {
-            EXPECT_GT(Changed(screen.get(), g, background), 0) << g.x << "," << g.y;
+            EXPECT_GT(Changed(screen.get(), g, before), 0) << g.x << "," << g.y;
         }
     }
     int warm = 0;
@@ -140,11 +200,4 @@ TEST(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
         }
     }
     EXPECT_GT(warm, 5);
-
-    for (PixelSurface*& surface : window.surfaces) surface = nullptr;
-    platform::UseRealClock();
-    g_app.g_antiAlias = 0;
-    g_systemSettings.data = savedSettings;
-    g_app.screens[kScreenGame] = savedScreen;
-    g_app.currentScreen = savedCurrent;
 }
