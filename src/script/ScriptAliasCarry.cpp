@@ -18,8 +18,7 @@ int32_t Script::EmitCarriedAliases() {
     for (int32_t i = firstScenarioAlias; i < aliases.Count(); ++i) {
         const AliasEntry& entry = aliases.Entry(i);
         EmitOp(kOpAliasAdd);
-        AddText(entry.name, 0, 1);
-        AddText(entry.value, 0, 1);
+        if (!AddText(entry.name, 0, 1) || !AddText(entry.value, 0, 1)) return 0;
     }
     return first;
 }

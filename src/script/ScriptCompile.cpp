@@ -60,6 +60,22 @@ int32_t ImmediateValue(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// The brackets that end a speaker's name: 「 and （, as their two bytes.
+const uint8_t kSpeakerBrackets[][2] = {{0x81, 0x75}, {0x81, 0x69}};
+
+bool IsSpeakerBracket(const char* p) {
+    for (const uint8_t* bracket : kSpeakerBrackets) {
+        if (static_cast<uint8_t>(p[0]) == bracket[0] && static_cast<uint8_t>(p[1]) == bracket[1]) return true;
+    }
+    return false;
+}
+
+// The message command by [voice][speaker].
+const uint8_t kMessageOpcodes[2][2] = {
+    {kOpMessageNarration, kOpMessageSpeaker},
+    {kOpMessageVoice, kOpMessageVoiceSpeaker},
+};
+
 }  // namespace
 
 void Script::PutCode(const void* bytes, int32_t length) {
@@ -425,8 +441,7 @@ int Script::CompileMessageLine(const char* token) {
         text = rest + 2;
     } else {
         for (const char* p = rest; p[0] && p[1]; ++p) {
-            const uint8_t a = static_cast<uint8_t>(p[0]), b = static_cast<uint8_t>(p[1]);
-            if (a == 0x81 && (b == 0x75 || b == 0x69)) {
+            if (IsSpeakerBracket(p)) {
                 // A name longer than the speaker field is no speaker: the line stays narration.
                 if (p > rest && p - rest <= 199) {
                     speaker.assign(rest, static_cast<size_t>(p - rest));
@@ -436,8 +451,7 @@ int Script::CompileMessageLine(const char* token) {
             }
         }
     }
-    uint8_t opcode = hasVoice ? (speaker.empty() ? kOpMessageVoice : kOpMessageVoiceSpeaker)
-                              : (speaker.empty() ? kOpMessageNarration : kOpMessageSpeaker);
+    uint8_t opcode = kMessageOpcodes[hasVoice ? 1 : 0][speaker.empty() ? 0 : 1];
     EmitOp(opcode);
     if (hasVoice && !AddText(voice, 0, 1)) return 0;
     if (!speaker.empty() && !AddText(speaker.c_str(), 0, 1)) return 0;
@@ -528,6 +542,10 @@ int Script::Compile() {
 
 int Script::EndPass() {
     const int32_t carriedAliases = EmitCarriedAliases();
+    if (failed_) {  // the text table filled up
+        lastOutcome = failure_;
+        return 0;
+    }
     EmitOp(kOpEndOfCode);
     // Label table, its offset into header bytes 0 to 3.
     int32_t labelTable = code.Tell();

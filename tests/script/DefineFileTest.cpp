@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +241,60 @@ TEST_F(DefineFileTest, SourceWithoutDefinitionsGivesAnEmptyFrame) {
     ASSERT_EQ(CompileDefine("only words\n"), 1);
     EXPECT_EQ(ReadFile("velmo_define.dat").size(), 20u);
     EXPECT_TRUE(Records().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefineListing, ListsRecordsAndNamesADamagedTail) {
+    Bytes plain;
+    PutI32(plain, 2); PutI32(plain, 0); PutText(plain, "ev01");
+    PutI32(plain, 13);
+    const char alias[50] = "hp\0";
+    plain.insert(plain.end(), alias, alias + 50);
+    plain[plain.size() - 10] = 'f';
+    plain[plain.size() - 9] = '1';
+    PutI32(plain, 5);
+    std::string listing;
+    EXPECT_EQ(ListDefineRecords(plain.data(), plain.size(), &listing), 1);
+    EXPECT_EQ(listing,
+              "00000000   2 FlagCGNameSet 0 \"ev01\"\n"
+              "0000000d  13 Alias \"hp\" \"f1\"\n"
+              "00000043   5 DebugCgList\n");
+    PutI32(plain, 4);
+    PutI32(plain, 1);  // two of its three numbers are missing
+    listing.clear();
+    EXPECT_EQ(ListDefineRecords(plain.data(), plain.size(), &listing), 0);
+    EXPECT_NE(listing.find("00000047  damaged or unknown record (8 bytes left)"), std::string::npos) << listing;
+}
+
+}  // namespace
+
+namespace {
+
+std::string TreeFile(const std::string& name) {
+    std::ifstream in(std::string(VELMO_SOURCE_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DefineFileTest, DemoSourcesCompile) {
+    // With its pictures in place the demo compiles without a single log line.
+    for (const char* picture : {"BG001", "BG002", "BG003", "BG007", "BG010", "BG011", "BG012", "BG013E", "BG013N",
+                                "plogo", "pwarn", "p_menu", "p_MsgBox20", "pef_clo", "pef_cir", "bgb"})
+        WriteFile(std::string("cg/") + picture + ".bmp", "");
+    const std::string define = TreeFile("demo/velmo_define.txt");
+    const std::string scenario = TreeFile("demo/velmo_sce.txt");
+    ASSERT_FALSE(define.empty());
+    ASSERT_FALSE(scenario.empty());
+    // The global define file: the compiler asks it for the system pictures.
+    WriteFile("velmo_define.txt", define);
+    ASSERT_EQ(g_defineFile.Load("velmo_define", 2), 1);
+    EXPECT_GT(g_defineFile.cgNameCount, 0);
+    WriteFile("velmo_sce.txt", scenario);
+    EXPECT_EQ(g_script.Load("velmo_sce", 2), 0);  // compile only
+    EXPECT_EQ(g_script.lastOutcome, CompileOutcome::kCompiled);
+    EXPECT_FALSE(Exists("compile.log")) << Log();
 }
 
 }  // namespace
