@@ -39,6 +39,8 @@ const Script::HandlerRow Script::kStageHandlers[] = {
     {kOpCgFullClear, &Script::OnCgFullClear},
     {kOpCgMid, &Script::OnCgMid},
     {kOpCgMidAuto, &Script::OnCgMid},
+    {kOpHeaderCgMidAuto, &Script::OnCgMid},
+    {kOpHeaderCgMid, &Script::OnCgMid},
     {kOpCgMidMove, &Script::OnCgMidMove},
     {kOpCgMidXY, &Script::OnCgMidMove},
     {kOpCgMidClear, &Script::OnCgMidClear},
@@ -87,10 +89,16 @@ uint8_t Script::OnCgFullClear(const ScriptOpcodeInfo& info, const Operands&, int
 uint8_t Script::OnCgMid(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     const int32_t layer = ops.items[0].value;
     if (mode == kScanMode || !ValidLayer(layer)) return info.opcode;
-    if (info.opcode == kOpCgMid) {
-        SetLayer(layer, ops.items[1].value, ResolveString(Text(ops.items[2].value)));
-    } else {
-        SetLayerAuto(layer, ResolveString(Text(ops.items[1].value)));
+    switch (info.opcode) {
+        case kOpCgMid: SetLayer(layer, ops.items[1].value, ResolveString(Text(ops.items[2].value))); break;
+        case kOpHeaderCgMid:
+            // The header set places a picture by its left and top edges.
+            if (SetLayer(layer, 0, ResolveString(Text(ops.items[3].value))) == 1) {
+                layers[layer].x = ops.items[1].value;
+                layers[layer].y = ops.items[2].value;
+            }
+            break;
+        default: SetLayerAuto(layer, ResolveString(Text(ops.items[1].value))); break;
     }
     RecordLayer(layer);
     return info.opcode;
