@@ -364,3 +364,29 @@ TEST_F(StageTest, LayerAndSlotNumbersOutsideTheirTablesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StageTest, LoadGivesTheScriptItsTextLayoutAndABlackStage) {
+    ScenarioImage image;
+    image.Op(kOpKeyWait);
+    Load(image);
+    PixelSurface* surface = g_script.textLayout.GetSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->Width(), 200);
+    EXPECT_EQ(surface->Height(), 200);
+    const FontRecord& font = g_script.textLayout.BaseStyle().font;
+    EXPECT_EQ(font.logFont.height, 20);
+    EXPECT_EQ(font.logFont.width, 10);
+    EXPECT_EQ(font.textColor, 0x00FFFFFFu);
+    EXPECT_EQ(font.shadowColor, 0u);
+    EXPECT_EQ(font.shadowOn, 1);
+    EXPECT_EQ(font.doubleDrawOn, 1);
+    EXPECT_EQ(g_script.textStyle.size, kTextStyleSize);
+    EXPECT_EQ(PixelOf(g_script.backCanvas, 799, 599), 0u);
+    for (Surface* layer : g_script.layerSurfaces) EXPECT_EQ(layer->GetInfo().type, 0u);
+    g_script.FreeAll();
+    EXPECT_EQ(g_script.textLayout.GetSurface(), nullptr);
+}
+
+}  // namespace
