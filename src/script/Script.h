@@ -327,7 +327,7 @@ public:
 private:
     static const HandlerRow kStageHandlers[];
     int SetupTextLayout();
-    void RecordLayer(int32_t layer);
+    void RecordLayer(int32_t layer, const char* name);
     int32_t OperandValue(const Operand& operand) const;
 
     uint8_t OnCgFull(const ScriptOpcodeInfo&, const Operands&, int);

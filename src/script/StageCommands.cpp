@@ -64,10 +64,10 @@ int32_t Script::OperandValue(const Operand& operand) const {
     return flag ? *flag : 0;
 }
 
-void Script::RecordLayer(int32_t layer) {
+void Script::RecordLayer(int32_t layer, const char* name) {
     ScenarioState& state = g_scenarioState;
     state.layerKind[layer] = static_cast<uint8_t>(layer);
-    SetStringFlag(state.layerName[layer], kLayerNameSize, layers[layer].name);
+    SetStringFlag(state.layerName[layer], kLayerNameSize, name);
     state.layerX[layer] = layers[layer].x;
     state.layerY[layer] = layers[layer].y;
 }
@@ -89,18 +89,19 @@ uint8_t Script::OnCgFullClear(const ScriptOpcodeInfo& info, const Operands&, int
 uint8_t Script::OnCgMid(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     const int32_t layer = ops.items[0].value;
     if (mode == kScanMode || !ValidLayer(layer)) return info.opcode;
+    const char* name = ResolveString(Text(ops.items[ops.count - 1].value));
     switch (info.opcode) {
-        case kOpCgMid: SetLayer(layer, ops.items[1].value, ResolveString(Text(ops.items[2].value))); break;
+        case kOpCgMid: SetLayer(layer, ops.items[1].value, name); break;
         case kOpHeaderCgMid:
             // The header set places a picture by its left and top edges.
-            if (SetLayer(layer, 0, ResolveString(Text(ops.items[3].value))) == 1) {
+            if (SetLayer(layer, 0, name) == 1) {
                 layers[layer].x = ops.items[1].value;
                 layers[layer].y = ops.items[2].value;
             }
             break;
-        default: SetLayerAuto(layer, ResolveString(Text(ops.items[1].value))); break;
+        default: SetLayerAuto(layer, name); break;
     }
-    RecordLayer(layer);
+    RecordLayer(layer, name);
     return info.opcode;
 }
 
