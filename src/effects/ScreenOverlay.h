@@ -1,4 +1,5 @@
 // Drawing over the game picture (click-wait cursor, volume indicator, animations, tint).
+// Until the overlay lands its drawing steps do nothing.
 #pragma once
 #include <cstdint>
 
@@ -19,12 +20,17 @@ public:
         cursorY = y;
     }
     void StartCursor(PixelSurface*) { cursorOn = 1; }
-    // Blinking, lip-sync and looping animations of the stage, and the backgrounds kept under
-    // the indicator and the notice; they draw nothing until the animations exist.
-    void StartBlink(int32_t, const char*, const void*, int32_t) {}
-    void StopBlink(int32_t) {}
+    void CursorOff() { cursorOn = 0; }
+    // Restores the picture under the cursor (null: the back surface) and turns it off.
+    void EraseCursor(PixelSurface*) { cursorOn = 0; }
+    void DrawCursor() {}
+    int DrawVolume() { return 0; }
+    int DrawQuickNotice() { return 0; }
+    void DrawFullAnimes() {}
     void DrawKutiAnimes() {}
-    void ClearFullAnimes() {}
+    // Blinking of one layer, or of every layer for −1.
+    void StopBlink(int32_t) {}
+    // The picture under the indicator and the notice, after a screen composed a new one.
     void SaveVolumeBackground(PixelSurface*) {}
     void SaveNoticeBackground(PixelSurface*) {}
 
@@ -32,4 +38,8 @@ public:
     int32_t cursorX = 0;
     int32_t cursorY = 0;
     int32_t cursorOn = 0;
+
+    // The stage's blinking and the background's looping animations; nothing until they land.
+    void StartBlink(int32_t, const char*, const void*, int32_t) {}
+    void ClearFullAnimes() {}
 };
