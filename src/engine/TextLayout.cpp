@@ -14,7 +14,7 @@ const char kDefaultKinsokuList[] = "\x81\x41\x81\x42\x81\x49\x81\x48\x81\x6a\x81
 
 // Variable substitution stops growing a text here, so that variables that name each other
 // cannot expand without end.
-constexpr size_t kMaxSubstitutedLength = 65536;
+constexpr size_t kMaxSubstitutedLength = 8192;
 
 bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x81; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
