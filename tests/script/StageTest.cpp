@@ -390,3 +390,44 @@ TEST_F(StageTest, LoadGivesTheScriptItsTextLayoutAndABlackStage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StageTest, HeaderSetLayersArePlacedByTheirEdgesOrAutoPositions) {
+    ScenarioImage image;
+    image.Op(kOpHeaderCgMid).U8(5).I32(30).I32(40).Text("ch").Op(kOpHeaderCgMidAuto).U8(2).Text("ch");
+    image.Op(kOpKeyWait);
+    Load(image);
+    Character("ch", 100, 200);
+    Run();
+    EXPECT_EQ(g_script.layers[5].x, 30);
+    EXPECT_EQ(g_script.layers[5].y, 40);
+    EXPECT_EQ(g_scenarioState.layerY[5], 40);
+    EXPECT_EQ(g_script.layers[2].x, 350);
+    EXPECT_EQ(g_script.layers[2].y, 400);
+}
+
+TEST_F(StageTest, CgLoadPicturesAreDrawnOntoTheCanvasAndShownInPieces) {
+    ScenarioImage image;
+    CgFull(image, "BG1").Op(kOpCgDrawInit).Op(kOpCgLoad).I32(3).Text("ch");
+    // The blue half keyed onto the canvas (no magenta in it, so all of it), then shown in part.
+    image.Op(kOpCgDrawKey).I32(3).Imm(10).Imm(20).Imm(0).Imm(0).Imm(50).Imm(50);
+    image.Op(kOpCgShow).Imm(0).Imm(0).Imm(40).Imm(800);
+    image.Op(kOpKeyWait);
+    // The mask half through the picture's own mask: white where the mask is opaque.
+    image.Op(kOpCgDrawBlendPattern).I32(3).I32(300).I32(300).I32(100).I32(0).I32(50).I32(50).I32(100).I32(0);
+    image.Op(kOpCgShow).Imm(300).Imm(300).Imm(50).Imm(50).Op(kOpKeyWait);
+    Load(image);
+    Flat("BG1", 0x0000C0);
+    Character("ch", 100, 100);
+    Run();
+    EXPECT_STREQ(g_scenarioState.cgLoadNames[3], "ch");
+    EXPECT_EQ(PixelOf(g_script.backCanvas, 10, 20), kBlue);
+    EXPECT_EQ(PixelOf(g_script.backCanvas, 70, 20), kRed);
+    EXPECT_EQ(PixelOf(g_app.backSurface, 39, 25), kBlue);        // inside the shown strip
+    EXPECT_EQ(PixelOf(g_app.backSurface, 45, 25), 0x00112233u);  // not shown yet
+    runner_->Click();
+    EXPECT_EQ(PixelOf(g_app.backSurface, 310, 310), 0x00FEFEFEu);  // 255 x 255 >> 8 per channel
+}
+
+}  // namespace
