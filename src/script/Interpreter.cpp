@@ -1,6 +1,7 @@
 // The command loop: dispatch through the operand table, the run and scan modes, jumps and the
 // gosub stack, the waits that end a run, message lines and read marks, scene records and the
 // Program command.
+#include <cstdio>
 #include <cstring>
 
 #include "app/Application.h"
@@ -13,6 +14,8 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "script/FlagArithmetic.h"
+#include <cstdio>
+
 #include "script/Script.h"
 #include "script/SelectWindow.h"
 
@@ -369,9 +372,18 @@ uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     Refresh(nullptr);
     const Rect choiceArea = {60, 100, 800, 500};
     g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
+    // The choices also become one message-log entry: "選択肢", then "1. text" per line.
+    String logText("選択肢@n");
     for (int32_t i = 0; i < count && i + 1 < ops.count; ++i) {
-        g_selectWindow.SetChoice(i, ResolveString(Text(ops.items[i + 1].value)));
+        const char* choice = ResolveString(Text(ops.items[i + 1].value));
+        g_selectWindow.SetChoice(i, choice);
+        char number[16];
+        std::snprintf(number, sizeof number, "%d. ", static_cast<int>(i + 1));
+        logText.Append(number);
+        logText.Append(choice);
+        logText.Append("@n");
     }
+    g_messageWindow.PushLog(nullptr, "", logText.CStr(), nullptr);
     SetStringFlag(g_scenarioState.saveComment, ScenarioState::kCommentSize, kChoiceCaption);
     return info.opcode;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "message/MessageWindow.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -64,6 +66,19 @@ TEST(Interpreter, PlaysMessagesChoicesAndFlagsToEachWait) {
     EXPECT_EQ(marks[4], 0);
     // The last message line's text is the save comment.
     EXPECT_STREQ(g_scenarioState.saveComment, "Bye");
+}
+
+TEST(Interpreter, ChoicesBecomeOneLogEntry) {
+    ScenarioImage s;
+    s.Op(kOpStringSet).U16(0).Text("abc");
+    s.Op(kOpSelect).U8(2).Text("Yes").Text("@s0");
+    s.Op(kOpSelectCase).U8(1).Narration("One", 0);
+    s.Op(kOpSelectCase).U8(2).Narration("Two", 1);
+    ScenarioRunner runner(s.Build());
+    ASSERT_TRUE(runner.Loaded());
+    runner.Play("");
+    ASSERT_NE(g_messageWindow.logText[0], nullptr);
+    EXPECT_STREQ(g_messageWindow.logText[0], "選択肢@n1. Yes@n2. abc@n");
 }
 
 TEST(Interpreter, OpcodeOneEightyIsASelect) {
