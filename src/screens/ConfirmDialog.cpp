@@ -1,9 +1,12 @@
 #include "screens/ConfirmDialog.h"
 
+#include "app/Application.h"
 #include "app/Globals.h"
 #include "app/InputManager.h"
+#include "app/ProgramEntry.h"
 #include "engine/Rect.h"
 #include "engine/Surface.h"
+#include "platform/Keys.h"
 
 namespace {
 
@@ -46,4 +49,53 @@ void ConfirmDialog::RegisterZones(int yesId, int noId) {
     g_input.DisableAllZones();
     g_input.SetHotZone(yesId, kYesZone.x, kYesZone.y, kYesZone.width, kYesZone.height);
     g_input.SetHotZone(noId, kNoZone.x, kNoZone.y, kNoZone.width, kNoZone.height);
+}
+
+ConfirmDialog::MenuAnswer ConfirmDialog::HandleMenuInput(const Cursors& c, int32_t yesId, int32_t noId,
+                                                         int32_t alsoFullScreen, bool* changed) {
+    g_input.Poll();
+    *changed = false;
+    if (g_input.MouseMoved(g_app.mainWindow)) {
+        *c.previousHover = *c.hoverId;
+        *c.hoverId = *c.keyCursor = g_input.ZoneAt(g_app.mainWindow);
+        *changed = *c.hoverId != *c.previousHover;
+        return kNoAnswer;
+    }
+    int32_t code = g_input.Current();
+    if (alsoFullScreen != 0 && code == alsoFullScreen) code = 'F';
+    switch (code) {
+        case kInputLeftButton:
+        case platform::VK_RETURN:
+            return (*c.hoverId == yesId || *c.hoverId == noId) ? kAnswerHovered : kNoAnswer;
+        case kInputRightButton:
+        case platform::VK_ESCAPE:
+            return kAnswerNo;
+        case platform::VK_LEFT:
+        case platform::VK_UP:
+        case platform::VK_RIGHT:
+        case platform::VK_DOWN:
+            *c.previousHover = *c.keyCursor;
+            *c.keyCursor = *c.keyCursor == yesId ? noId : yesId;
+            *c.hoverId = *c.keyCursor;
+            *changed = true;
+            return kNoAnswer;
+        case platform::VK_PRIOR:
+        case platform::VK_NEXT:
+        case kInputWheelForward:
+        case kInputWheelBack:
+            *changed = true;
+            return kNoAnswer;
+        case 'F':
+        case 'W':
+            HandleDisplayKey(code);
+            return kNoAnswer;
+        default:
+            if (*c.keyCursor == -1) {
+                *c.hoverId = *c.keyCursor = g_input.ZoneAt(g_app.mainWindow);
+                *changed = *c.hoverId != *c.previousHover;
+            } else {
+                *c.previousHover = *c.keyCursor;
+            }
+            return kNoAnswer;
+    }
 }

@@ -33,4 +33,18 @@ public:
     static void DrawButtons(PixelSurface* surface, PixelSurface* picture, bool yesHighlighted, bool noHighlighted);
     // Disables every hot zone and registers the two buttons.
     static void RegisterZones(int yesId, int noId);
+
+    // The cursors of a screen that shows the dialog.
+    struct Cursors {
+        int32_t* hoverId;
+        int32_t* keyCursor;
+        int32_t* previousHover;
+    };
+    enum MenuAnswer { kNoAnswer, kAnswerHovered, kAnswerNo };
+    // One step of the title and trial menus' dialog input: mouse hover, the arrow keys
+    // alternating the buttons, Page Up/Down and the wheel redrawing, F and W (and `alsoFullScreen`,
+    // 0 for none) as the display keys. kAnswerHovered asks to act on the hovered button, kAnswerNo
+    // on the no button; `changed` says whether the buttons need drawing again.
+    static MenuAnswer HandleMenuInput(const Cursors& cursors, int32_t yesId, int32_t noId, int32_t alsoFullScreen,
+                                      bool* changed);
 };

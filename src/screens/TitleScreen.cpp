@@ -254,50 +254,18 @@ void TitleScreen::DrawDialogButtons(PixelSurface* surface, int32_t highlighted) 
 }
 
 void TitleScreen::HandleDialog() {
-    g_input.Poll();
     bool changed = false;
-    if (g_input.MouseMoved(g_app.mainWindow)) {
-        previousHover = hoverId;
-        hoverId = g_input.ZoneAt(g_app.mainWindow);
-        keyCursor = hoverId;
-        changed = hoverId != previousHover;
-    } else {
-        int32_t code = g_input.Current();
-        switch (code) {
-            case kInputLeftButton:
-            case platform::VK_RETURN:
-                if (hoverId == kYesZone || hoverId == kNoZone) Activate();
-                break;
-            case kInputRightButton:
-            case platform::VK_ESCAPE:
-                hoverId = kNoZone;
-                Activate();
-                break;
-            case platform::VK_LEFT:
-            case platform::VK_UP:
-            case platform::VK_RIGHT:
-            case platform::VK_DOWN:
-                previousHover = keyCursor;
-                keyCursor = keyCursor == kYesZone ? kNoZone : kYesZone;
-                hoverId = keyCursor;
-                changed = true;
-                break;
-            case platform::VK_PRIOR:
-            case platform::VK_NEXT:
-            case kInputWheelForward:
-            case kInputWheelBack: changed = true; break;
-            case 'F':
-            case 'W': HandleDisplayKey(code); break;
-            default:
-                if (keyCursor == -1) {
-                    hoverId = g_input.ZoneAt(g_app.mainWindow);
-                    changed = hoverId != previousHover;
-                    keyCursor = hoverId;
-                } else {
-                    previousHover = keyCursor;
-                }
-                break;
-        }
+    ConfirmDialog::Cursors cursors = {&hoverId, &keyCursor, &previousHover};
+    switch (ConfirmDialog::HandleMenuInput(cursors, kYesZone, kNoZone, 0, &changed)) {
+        case ConfirmDialog::kAnswerHovered:
+            Activate();
+            break;
+        case ConfirmDialog::kAnswerNo:
+            hoverId = kNoZone;
+            Activate();
+            break;
+        case ConfirmDialog::kNoAnswer:
+            break;
     }
     if (changed && state == kStateDialog) DrawDialogButtons(g_app.backSurface, hoverId);
 }

@@ -173,49 +173,18 @@ void TrialMenuScreen::ShowQuitDialog() {
 }
 
 void TrialMenuScreen::HandleDialog() {
-    g_input.Poll();
     bool changed = false;
-    if (g_input.MouseMoved(g_app.mainWindow)) {
-        previousHover = hoverId;
-        hoverId = keyCursor = g_input.ZoneAt(g_app.mainWindow);
-        changed = hoverId != previousHover;
-    } else {
-        int32_t code = g_input.Current();
-        switch (code) {
-            case kInputLeftButton:
-            case platform::VK_RETURN:
-                if (hoverId == kYesZone || hoverId == kNoZone) Activate();
-                break;
-            case kInputRightButton:
-            case platform::VK_ESCAPE:
-                hoverId = kNoZone;
-                Activate();
-                break;
-            case platform::VK_LEFT:
-            case platform::VK_UP:
-            case platform::VK_RIGHT:
-            case platform::VK_DOWN:
-                previousHover = keyCursor;
-                keyCursor = keyCursor == kYesZone ? kNoZone : kYesZone;
-                hoverId = keyCursor;
-                changed = true;
-                break;
-            case platform::VK_PRIOR:
-            case platform::VK_NEXT:
-            case kInputWheelForward:
-            case kInputWheelBack: changed = true; break;
-            case kFullScreenAlternate: HandleDisplayKey('F'); break;
-            case 'F':
-            case 'W': HandleDisplayKey(code); break;
-            default:
-                if (keyCursor == -1) {
-                    hoverId = keyCursor = g_input.ZoneAt(g_app.mainWindow);
-                    changed = hoverId != previousHover;
-                } else {
-                    previousHover = keyCursor;
-                }
-                break;
-        }
+    ConfirmDialog::Cursors cursors = {&hoverId, &keyCursor, &previousHover};
+    switch (ConfirmDialog::HandleMenuInput(cursors, kYesZone, kNoZone, kFullScreenAlternate, &changed)) {
+        case ConfirmDialog::kAnswerHovered:
+            Activate();
+            break;
+        case ConfirmDialog::kAnswerNo:
+            hoverId = kNoZone;
+            Activate();
+            break;
+        case ConfirmDialog::kNoAnswer:
+            break;
     }
     if (changed && state == kStateDialog) {
         ConfirmDialog::DrawButtons(g_app.backSurface, dialogPicture, hoverId == kYesZone, hoverId == kNoZone);
