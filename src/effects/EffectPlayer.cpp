@@ -341,6 +341,18 @@ void EffectPlayer::PlayStripSweeps(const Play& play, int32_t) {
     frameInterval = saved;
 }
 
+// One band of the split from the centre: the old picture's halves pushed d pixels outwards,
+// the new picture's middle 2d pixels between them.
+void EffectPlayer::DrawSplitBand(const Play& play, PixelSurface* old, int32_t d, int32_t top, int32_t bottom) {
+    PixelSurface* back = g_app.backSurface;
+    Rect left{d, top, 400, bottom};
+    Rect right{400, top, 800 - d, bottom};
+    Rect middle{400 - d, top, 400 + d, bottom};
+    back->Blit(play.x, play.y + top, old, &left);
+    back->Blit(play.x + 400 + d, play.y + top, old, &right);
+    back->Blit(play.x + 400 - d, play.y + top, image, &middle);
+}
+
 void EffectPlayer::PlayCentreSplit(const Play& play, int32_t) {
     PixelSurface* back = g_app.backSurface;
     PixelSurface* old = CopyOfBack();
@@ -353,12 +365,7 @@ void EffectPlayer::PlayCentreSplit(const Play& play, int32_t) {
     StartTimer();
     int32_t height = back->Height();
     for (int32_t d = 0; d < 400; d += 20) {
-        Rect left{d, 0, 400, height};
-        Rect right{400, 0, 800 - d, height};
-        Rect middle{400 - d, 0, 400 + d, height};
-        back->Blit(play.x, play.y, old, &left);
-        back->Blit(play.x + 400 + d, play.y, old, &right);
-        back->Blit(play.x + 400 - d, play.y, image, &middle);
+        DrawSplitBand(play, old, d, 0, height);
         PresentScreen();
         WaitFrame();
     }
@@ -384,12 +391,7 @@ void EffectPlayer::PlayStaggeredSplit(const Play& play, int32_t) {
             int32_t d = s - 80 * k;
             int32_t top = 120 * k;
             int32_t bottom = top + 120;
-            Rect left{d, top, 400, bottom};
-            Rect right{400, top, 800 - d, bottom};
-            Rect middle{400 - d, top, 400 + d, bottom};
-            back->Blit(play.x, play.y + top, old, &left);
-            back->Blit(play.x + 400 + d, play.y + top, old, &right);
-            back->Blit(play.x + 400 - d, play.y + top, image, &middle);
+            DrawSplitBand(play, old, d, top, bottom);
         }
         PresentScreen();
         WaitFrame();

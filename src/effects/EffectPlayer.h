@@ -93,6 +93,7 @@ private:
     void PlayStripSweeps(const Play& play, int32_t variant);
     void PlayCentreSplit(const Play& play, int32_t variant);
     void PlayStaggeredSplit(const Play& play, int32_t variant);
+    void DrawSplitBand(const Play& play, PixelSurface* old, int32_t d, int32_t top, int32_t bottom);
     void PlayStripWipe(const Play& play, int32_t variant);
     void PlayPush(const Play& play, int32_t number);
 
