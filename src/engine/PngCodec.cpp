@@ -271,19 +271,30 @@ StatusCode PngCodec::SaveContainer(const char* fileName, Surface* surface) {
     return container.SaveFile(name.c_str(), container.GetLength());
 }
 
-StatusCode PngCodec::Dither555(uint16_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                               const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight) {
-    if (destination == nullptr || source == nullptr) return kStatusNullPointer;
-    StatusCode status = NeedLevelTables();
-    if (status != kStatusOk) return status;
+namespace {
+
+// The ordered dither of a 32-bit picture into 16-bit rows, by the pixel rule given.
+template <typename PixelRule>
+void DitherRows(uint16_t* destination, int32_t destinationWidth, int32_t destinationHeight, const uint32_t* source,
+                int32_t sourceWidth, int32_t sourceHeight, PixelRule rule) {
     int32_t rows = destinationHeight < sourceHeight ? destinationHeight : sourceHeight;
     int32_t columns = destinationWidth < sourceWidth ? destinationWidth : sourceWidth;
     for (int32_t y = 0; y < rows; ++y) {
         const uint32_t* in = source + static_cast<size_t>(y) * sourceWidth;
         uint16_t* out = destination + static_cast<size_t>(y) * destinationWidth;
-        for (int32_t x = 0; x < columns; ++x)
-            out[x] = Dither555Pixel((in[x] >> 16) & 0xFF, (in[x] >> 8) & 0xFF, in[x] & 0xFF, x, y);
+        for (int32_t x = 0; x < columns; ++x) out[x] = rule((in[x] >> 16) & 0xFF, (in[x] >> 8) & 0xFF, in[x] & 0xFF, x, y);
     }
+}
+
+}  // namespace
+
+StatusCode PngCodec::Dither555(uint16_t* destination, int32_t destinationWidth, int32_t destinationHeight,
+                               const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight) {
+    if (destination == nullptr || source == nullptr) return kStatusNullPointer;
+    StatusCode status = NeedLevelTables();
+    if (status != kStatusOk) return status;
+    DitherRows(destination, destinationWidth, destinationHeight, source, sourceWidth, sourceHeight,
+               [this](uint32_t r, uint32_t g, uint32_t b, int32_t x, int32_t y) { return Dither555Pixel(r, g, b, x, y); });
     return kStatusOk;
 }
 
@@ -292,13 +303,7 @@ StatusCode PngCodec::Dither565(uint16_t* destination, int32_t destinationWidth, 
     if (destination == nullptr || source == nullptr) return kStatusNullPointer;
     StatusCode status = NeedLevelTables();
     if (status != kStatusOk) return status;
-    int32_t rows = destinationHeight < sourceHeight ? destinationHeight : sourceHeight;
-    int32_t columns = destinationWidth < sourceWidth ? destinationWidth : sourceWidth;
-    for (int32_t y = 0; y < rows; ++y) {
-        const uint32_t* in = source + static_cast<size_t>(y) * sourceWidth;
-        uint16_t* out = destination + static_cast<size_t>(y) * destinationWidth;
-        for (int32_t x = 0; x < columns; ++x)
-            out[x] = Dither565Pixel((in[x] >> 16) & 0xFF, (in[x] >> 8) & 0xFF, in[x] & 0xFF, x, y);
-    }
+    DitherRows(destination, destinationWidth, destinationHeight, source, sourceWidth, sourceHeight,
+               [this](uint32_t r, uint32_t g, uint32_t b, int32_t x, int32_t y) { return Dither565Pixel(r, g, b, x, y); });
     return kStatusOk;
 }
