@@ -176,4 +176,34 @@ bg BG012 '#483d8b' '#e6e6fa' '図書館'
 bg BG013E '#ffa07a' '#fff5ee' '屋上（夕）'
 bg BG013N '#000033' '#333366' '屋上（夜）'
 bg bgb '#000000' '#202020' ' '
+# Characters: the visible picture on the left half, its mask (white opaque, black clear) on
+# the right half, as the stage draws layers.
+character() {  # NAME BODY HAIR LABEL
+  local w=300 h=520
+  local shape=(-draw "ellipse 150,110 62,72 0,360" -draw "roundrectangle 60,190 240,519 60,60"
+               -draw "polygon 40,519 150,230 260,519")
+  convert -size ${w}x${h} xc:none \
+    -fill "$2" "${shape[@]}" \
+    -fill "$3" -draw "ellipse 150,80 70,52 180,360" \
+    -fill '#ffe0cc' -draw "ellipse 150,118 48,50 0,360" \
+    -fill '#1d2b53' -draw "ellipse 132,116 6,8 0,360" -draw "ellipse 168,116 6,8 0,360" \
+    -font "$gothic" -pointsize 28 -fill '#ffffff' -gravity south -annotate +0+40 "$4" \
+    -background '#000000' -flatten "$work/$1-colour.png"
+  convert -size ${w}x${h} xc:'#000000' -fill '#ffffff' "${shape[@]}" \
+    -draw "ellipse 150,80 70,52 180,360" -draw "ellipse 150,118 48,50 0,360" "$work/$1-mask.png"
+  convert "$work/$1-colour.png" "$work/$1-mask.png" +append "$work/$1.png"
+  mrp "$1"
+}
+character ch_mina '#c04080' '#5a2a1a' 'ミナ'
+character ch_kai '#3060c0' '#202020' 'カイ'
+
+# Choice window: normal plate, highlighted plate, their mask, the plate kept under the
+# choices while the window is open, and its mask (56 rows each).
+convert -size 586x280 xc:'#000000' \
+  -fill '#29366f' -draw 'roundrectangle 2,6 581,49 18,18' \
+  -fill '#ff77a8' -draw 'roundrectangle 2,62 581,105 18,18' \
+  -fill '#ffffff' -draw 'roundrectangle 2,118 581,161 18,18' \
+  -fill '#1d2b53' -draw 'roundrectangle 2,174 583,217 18,18' \
+  -fill '#a0a0a0' -draw 'roundrectangle 2,230 583,273 18,18' "$work/p_select.png"
+mrp p_select
 echo "pictures written to $out"

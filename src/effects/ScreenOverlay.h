@@ -38,4 +38,8 @@ public:
     int32_t cursorX = 0;
     int32_t cursorY = 0;
     int32_t cursorOn = 0;
+
+    // The stage's blinking and the background's looping animations; nothing until they land.
+    void StartBlink(int32_t, const char*, const void*, int32_t) {}
+    void ClearFullAnimes() {}
 };

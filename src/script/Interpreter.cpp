@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "script/FlagArithmetic.h"
 #include "script/Script.h"
+#include "script/SelectWindow.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ uint8_t Script::RunCommand(int mode) {
         HandlerIndex built;
         for (const HandlerRow* row = kHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kFlagHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
+        for (const HandlerRow* row = kStageHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         return built;
     }();
 
@@ -236,6 +238,14 @@ void Script::MarkRead(int32_t serial) {
 }
 
 int Script::Restart() {
+    static constexpr int32_t kStartX[10] = {200, 400, 600, 200, 400, 200, 400, 600, 200, 400};
+    for (int32_t i = 0; i < kLayerCount; ++i) {
+        ClearLayer(i);
+        if (i < 10) {
+            layers[i].x = kStartX[i];
+            layers[i].y = 300;
+        }
+    }
     Jump(kFirstCommand);
     return 1;
 }
@@ -351,10 +361,17 @@ uint8_t Script::OnEventStart(const ScriptOpcodeInfo& info, const Operands&, int 
     return info.opcode;
 }
 
-uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands&, int mode) {
+uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     if (mode == kScanMode) return info.opcode;
     g_scenarioState.resumePos = commandStart_;
     g_scenarioState.commandPos = 0;
+    const int32_t count = ops.items[0].value;
+    Refresh(nullptr);
+    const Rect choiceArea = {60, 100, 800, 500};
+    g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
+    for (int32_t i = 0; i < count && i + 1 < ops.count; ++i) {
+        g_selectWindow.SetChoice(i, ResolveString(Text(ops.items[i + 1].value)));
+    }
     SetStringFlag(g_scenarioState.saveComment, ScenarioState::kCommentSize, kChoiceCaption);
     return info.opcode;
 }

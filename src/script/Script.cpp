@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "engine/DisplayDevice.h"
 #include "engine/Surface.h"
+#include "message/MessageWindow.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -64,12 +65,14 @@ void Script::ReleaseSurfaces() {
     release(backgroundSurface);
     release(cgLoadSurfaces[kCgLoadSurfaceCount - 1]);
     release(shownCopy);
+    release(tintCanvas);
     for (Surface*& layer : layerSurfaces) release(layer);
     for (int32_t i = 0; i < kCgLoadSurfaceCount - 1; ++i) release(cgLoadSurfaces[i]);
 }
 
 void Script::FreeAll() {
     FreeTables();
+    textLayout.Detach();
     ReleaseSurfaces();
     FreeStrings(sourceLines, kMaxSourceLines);
     sourceLineCount = 0;
@@ -199,6 +202,29 @@ void Script::LoadDebugView(const char* sourcePath) {
     }
 }
 
+int Script::SetupTextLayout() {
+    textLayout.Detach();
+    // Compile-only tools and tests run without a display: there is nothing to draw on.
+    if (!g_app.display) return 1;
+    textLayout.Attach(g_app.display, 200, 200);
+    if (textLayout.GetDefaultStyle(&textStyle) != kStatusOk) return 0;
+    FontRecord& font = textStyle.font;
+    font.logFont.height = 20;
+    font.logFont.width = 10;
+    font.textColor = 0x00FFFFFF;
+    font.shadowColor = 0;
+    font.shadowOn = 1;
+    font.doubleDrawOn = 1;
+    // At start-up the message window has no faces yet; the font's default face stands.
+    const char* face = g_messageWindow.faces[0].CStr();
+    if (face && face[0]) {
+        std::strncpy(font.logFont.faceName, face, sizeof font.logFont.faceName - 1);
+        font.logFont.faceName[sizeof font.logFont.faceName - 1] = 0;
+    }
+    textLayout.SetStyle(&textStyle);
+    return 1;
+}
+
 int Script::Load(const char* baseName, int mode) {
     if (!compileLogBegun) BeginCompileLog();
     if (!baseName) return 0;
@@ -232,6 +258,7 @@ int Script::Load(const char* baseName, int mode) {
     framed.Free();
 
     CreateSurfaces();
+    if (SetupTextLayout() != 1) return 0;
     LoadStringTables();
     if (!compiledThisRun) LoadCarriedAliases();
     debugMode = (mode == 1 || mode == 5 || mode == 6) ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "engine/ScriptTokenizer.h"
 #include "engine/StreamScrambler.h"
 #include "engine/String.h"
+#include "engine/TextLayout.h"
 #include "engine/TextLog.h"
 #include "script/AliasTable.h"
 #include "script/ScriptImage.h"
@@ -302,4 +303,64 @@ private:
 
     int32_t restartDepth_ = 0;
     int32_t commandStart_ = 0;
+
+public:
+    // ---- Stage (Stage.cpp, StageCommands.cpp) ----
+    static constexpr int32_t kStageNameSize = 260;
+    struct LayerRecord {
+        int32_t x;
+        int32_t y;
+        char name[kStageNameSize];
+    };
+
+    int SetBackground(const char* name);
+    int ClearBackground();
+    int SetLayer(int32_t layer, int32_t centreX, const char* name);
+    int32_t SetLayerAuto(int32_t layer, const char* name);
+    void DrawBackground();
+    void DrawLayer(int32_t layer, int32_t x);
+    // Background, then layers 0 to 19, onto the back canvas.
+    void ComposeStage();
+    // The end of Effect: tint, transition to the picture, keep it as the shown copy, refresh.
+    void ShowStage(int32_t effect);
+    int ColorFill(uint8_t r, uint8_t g, uint8_t b, int32_t milliseconds, int32_t effect);
+    static void ApplyColorMode(PixelSurface* surface, int32_t type, uint8_t r, uint8_t g, uint8_t b);
+    // The back canvas with the colour mode applied, for showing. The canvas itself stays
+    // untinted, so showing it again never tints twice.
+    PixelSurface* TintedCanvas();
+    // 1 when the recorded stage was rebuilt whole, 0 when its background could not be loaded.
+    int RestoreStage();
+    // The surface a CgLoad slot draws from; null for a slot outside 0 to 20.
+    PixelSurface* CgSurface(int32_t slot);
+    void SetMessageWindowStyle(int32_t style);
+    void Refresh(PixelSurface* surface);
+    void RestoreCanvasFilter(int32_t flag);
+    // Clears one layer's record and picture.
+    void ClearLayer(int32_t layer);
+
+    TextLayout textLayout;
+    TextStyle textStyle = {};
+    LayerRecord layers[kLayerCount] = {};
+    char backgroundName[kStageNameSize] = {};
+    PixelSurface* tintCanvas = nullptr;
+
+private:
+    static const HandlerRow kStageHandlers[];
+    int SetupTextLayout();
+    void RecordLayer(int32_t layer, const char* name);
+    int32_t OperandValue(const Operand& operand) const;
+
+    uint8_t OnCgFull(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgFullClear(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgMid(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgMidMove(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgMidClear(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnEffect(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnColorFill(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnColorMode(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgLoad(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgDrawInit(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgRect(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
 };
