@@ -2,6 +2,7 @@
 // gosub stack, the waits that end a run, message lines and read marks, scene records and the
 // Program command.
 #include <cstring>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Globals.h"
@@ -369,9 +370,14 @@ uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     Refresh(nullptr);
     const Rect choiceArea = {60, 100, 800, 500};
     g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
+    // The choices become one log entry; a click turns it into the choice taken.
+    std::string logText = "選択肢@n";
     for (int32_t i = 0; i < count && i + 1 < ops.count; ++i) {
-        g_selectWindow.SetChoice(i, ResolveString(Text(ops.items[i + 1].value)));
+        const char* choice = ResolveString(Text(ops.items[i + 1].value));
+        g_selectWindow.SetChoice(i, choice);
+        logText += std::to_string(i + 1) + ". " + (choice != nullptr ? choice : "") + "@n";
     }
+    g_messageWindow.PushLog(nullptr, "", logText.c_str(), nullptr);
     SetStringFlag(g_scenarioState.saveComment, ScenarioState::kCommentSize, kChoiceCaption);
     return info.opcode;
 }
