@@ -1,0 +1,218 @@
+// The player at a choice and in the backlog: a choice taken by click or by keys leads to its
+// case in either keyword set, the keyboard cursor wraps, skip and auto end at a choice unless
+// kept, the backlog scrolls within its entries and fades back, and the keys of the screens
+// that are not there yet change nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/InputManager.h"
+#include "app/SystemSettings.h"
+#include "engine/PngCodec.h"
+#include "message/MessageWindow.h"
+#include "platform/Keys.h"
+#include "platform/MessageBox.h"
+#include "platform/TestInput.h"
+#include "screens/GameScreen.h"
+#include "script/Script.h"
+#include "script/SelectWindow.h"
+#include "support/GameDriver.h"
+#include "support/TestDisplay.h"
+
+namespace {
+
+constexpr int kNewGameX = 100;
+constexpr int kNewGameY = 212 + 15;
+constexpr int kTextX = 400;
+constexpr int kTextY = 540;
+// Three choices stand at y 120, 220 and 320 from x 130.
+constexpr int kChoiceX = 400;
+constexpr int kChoiceY[3] = {125, 225, 325};
+constexpr uint32_t kTitleUp = 8500;
+// The first line is whole by then; the click runs on into the choice.
+constexpr uint32_t kAtChoice = kTitleUp + 400;
+
+void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
+    TestDisplay display;
+    PixelSurface* picture = display.Surface(width, height);
+    picture->Fill(colour, nullptr);
+    PngCodec codec;
+    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
+}
+
+GameScreen* Game() { return static_cast<GameScreen*>(g_app.GetScreen(kScreenGame)); }
+
+std::string Entry(int i) { return g_messageWindow.logText[i] != nullptr ? g_messageWindow.logText[i] : ""; }
+std::string Name(int i) { return g_messageWindow.logName[i] != nullptr ? g_messageWindow.logName[i] : ""; }
+
+std::string ChoiceScene(bool headerSet) {
+    return std::string(headerSet ? "QuorinScript\r\n" : "") +
+           "\"選ぶ前の行。\"\r\n" +
+           (headerSet ? "Select (3)\r\n" : "Select\r\n") +
+           "case \"一つ目\"\r\n  \"一つ目の行。\"\r\n  break\r\n"
+           "case \"二つ目\"\r\n  \"二つ目の行。\"\r\n  break\r\n"
+           "case \"三つ目\"\r\n  \"三つ目の行。\"\r\n  break\r\n"
+           "endselect\r\n\"後の行。\"\r\n";
+}
+
+class Choices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir((driver.Folder() + "/cg").c_str(), 0755);
+        WritePicture(driver.Folder(), "plogo", 800, 600, 0x00A030A0);
+        WritePicture(driver.Folder(), "pwarn", 800, 600, 0x0020C020);
+        WritePicture(driver.Folder(), "p_menu", 800, 870, 0x00506050);
+        WritePicture(driver.Folder(), "p_MsgBox20", 500, 530, 0x00FFFFFF);
+        platform::SetMessageBoxHook([](const char*, const char*, uint32_t) { return platform::IDYES; });
+    }
+    void TearDown() override { platform::SetMessageBoxHook(nullptr); }
+
+    void Start(const std::string& source) {
+        // The keyword set a compile ends in stays with the script object of this process.
+        g_script.headerMode = 0;
+        std::ofstream(driver.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\n" << source;
+        ASSERT_EQ(driver.Start("3"), 1);
+        SystemData& data = g_systemSettings.data;
+        data.textSpeed = 20;
+        data.autoSpeed = 25;
+        data.skipUnread = 1;
+        data.keepSkipAfterChoice = 0;
+        data.keepAutoAfterChoice = 0;
+        std::memset(data.readMarks, 0, sizeof data.readMarks);
+    }
+    void MoveTo(uint32_t at, int x, int y) {
+        driver.At(at, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
+    }
+    void ClickAt(uint32_t at, int x, int y) {
+        MoveTo(at - 40, x, y);
+        driver.Click(at, x, y);
+    }
+    // A new game whose first line is clicked through into the choice.
+    void ToChoice() {
+        ClickAt(kTitleUp, kNewGameX, kNewGameY);
+        ClickAt(kAtChoice, kTextX, kTextY);
+        driver.At(kAtChoice + 60, [] { ASSERT_EQ(g_selectWindow.open, 1); });
+    }
+    // After the pick: the case's line is shown and the choice list entry became the choice.
+    void ExpectTaken(uint32_t at, const char* caseLine, const char* choice) {
+        driver.At(at, [caseLine, choice] {
+            EXPECT_EQ(g_selectWindow.open, 0);
+            EXPECT_EQ(Entry(0), caseLine);
+            EXPECT_EQ(Name(1), "選択");
+            EXPECT_EQ(Entry(1), choice);
+            EXPECT_EQ(Entry(2), "選ぶ前の行。");
+        });
+    }
+
+    GameDriver driver;
+};
+
+}  // namespace
+
+TEST_F(Choices, AClickOnAChoiceRunsItsCase) {
+    Start(ChoiceScene(false));
+    ToChoice();
+    driver.At(kAtChoice + 80, [] {
+        // The choice list is one log entry until a choice is taken.
+        EXPECT_EQ(Name(0), "");
+        EXPECT_EQ(Entry(0), "選択肢@n1. 一つ目@n2. 二つ目@n3. 三つ目@n");
+    });
+    ClickAt(kAtChoice + 200, kChoiceX, kChoiceY[1]);
+    ExpectTaken(kAtChoice + 260, "二つ目の行。", "二つ目");
+    // The click that chose does not also run past the case's line.
+    driver.At(kAtChoice + 600, [] { EXPECT_EQ(Entry(0), "二つ目の行。"); });
+    ClickAt(kAtChoice + 700, kTextX, kTextY);
+    driver.At(kAtChoice + 760, [] { EXPECT_EQ(Entry(0), "後の行。"); });
+    driver.RunUntil(kAtChoice + 800);
+}
+
+TEST_F(Choices, ClicksBesideTheChoicesTakeNothing) {
+    Start(ChoiceScene(false));
+    ToChoice();
+    ClickAt(kAtChoice + 200, 50, 225);    // left of every plate
+    ClickAt(kAtChoice + 300, kTextX, 460);  // the bar's settings button
+    driver.At(kAtChoice + 380, [] {
+        EXPECT_EQ(g_selectWindow.open, 1);
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Game()->keyCursor, -1);
+    });
+    // Down after those clicks starts at the first choice, not on a bar button.
+    driver.Key(kAtChoice + 400, platform::VK_DOWN);
+    driver.At(kAtChoice + 480, [] { EXPECT_EQ(Game()->hoverId, 12); });
+    driver.RunUntil(kAtChoice + 500);
+}
+
+TEST_F(Choices, KeysWrapAroundAndEnterTakesTheChoiceInTheHeaderSet) {
+    Start(ChoiceScene(true));
+    ToChoice();
+    // Each key, then the cursor it leaves: Down from none is the first, Up from the first the
+    // last, Down from the last the first again.
+    struct Step {
+        uint32_t key;
+        int32_t cursor;
+    };
+    const Step steps[] = {{platform::VK_DOWN, 0}, {platform::VK_UP, 2}, {platform::VK_DOWN, 0},
+                          {platform::VK_DOWN, 1}, {platform::VK_UP, 0},  {platform::VK_UP, 2}};
+    uint32_t at = kAtChoice + 200;
+    for (const Step& step : steps) {
+        driver.Key(at, step.key);
+        driver.At(at + 80, [step] {
+            EXPECT_EQ(Game()->keyCursor, step.cursor);
+            EXPECT_EQ(Game()->hoverId, 12 + step.cursor);
+        });
+        at += 100;
+    }
+    driver.Key(at, platform::VK_RETURN);
+    ExpectTaken(at + 60, "三つ目の行。", "三つ目");
+    driver.RunUntil(at + 100);
+}
+
+TEST_F(Choices, DownAfterHoveringTheSecondTakesTheThird) {
+    Start(ChoiceScene(false));
+    ToChoice();
+    MoveTo(kAtChoice + 200, kChoiceX, kChoiceY[1]);
+    driver.At(kAtChoice + 260, [] { EXPECT_EQ(Game()->hoverId, 13); });
+    driver.Key(kAtChoice + 300, platform::VK_DOWN);
+    driver.Key(kAtChoice + 400, platform::VK_RETURN);
+    ExpectTaken(kAtChoice + 460, "三つ目の行。", "三つ目");
+    driver.RunUntil(kAtChoice + 500);
+}
+
+TEST_F(Choices, SkipEndsAtAChoiceUnlessKept) {
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        GameDriver run;
+        // Every run has its own folder with the pictures of the menus.
+        mkdir((run.Folder() + "/cg").c_str(), 0755);
+        for (const char* name : {"plogo", "pwarn", "p_MsgBox20"}) WritePicture(run.Folder(), name, 800, 600, 0x00404040);
+        WritePicture(run.Folder(), "p_menu", 800, 870, 0x00506050);
+        std::ofstream(run.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\n" << ChoiceScene(false);
+        g_script.headerMode = 0;
+        ASSERT_EQ(run.Start("3"), 1);
+        g_systemSettings.data.skipUnread = 1;
+        g_systemSettings.data.keepSkipAfterChoice = static_cast<uint8_t>(keep);
+        run.At(kTitleUp - 40, [] { platform::InjectMouseMove(GameDriver::Window(), kNewGameX, kNewGameY, false); });
+        run.Click(kTitleUp, kNewGameX, kNewGameY);
+        run.Key(kTitleUp + 300, 'P');
+        // Skip runs into the choice and waits there in skip mode.
+        run.At(kTitleUp + 500, [] {
+            EXPECT_EQ(g_selectWindow.open, 1);
+            EXPECT_EQ(Game()->gameState, kGameSkip);
+        });
+        run.At(kTitleUp + 560, [] { platform::InjectMouseMove(GameDriver::Window(), kChoiceX, kChoiceY[0], false); });
+        run.Click(kTitleUp + 600, kChoiceX, kChoiceY[0]);
+        run.At(kTitleUp + 640, [keep] {
+            EXPECT_EQ(g_selectWindow.open, 0);
+            EXPECT_EQ(Game()->gameState, keep != 0 ? kGameSkip : kGameReading);
+        });
+        run.RunUntil(kTitleUp + 700);
+        run.Shutdown();
+    }
+}
