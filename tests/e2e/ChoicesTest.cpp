@@ -216,3 +216,132 @@ TEST_F(Choices, SkipEndsAtAChoiceUnlessKept) {
         run.Shutdown();
     }
 }
+
+namespace {
+
+const char kFiveLines[] =
+    "\"一行目。\"\r\n\"二行目。\"\r\n\"三行目。\"\r\n\"四行目。\"\r\n\"五行目。\"\r\n\"六行目。\"\r\n";
+
+// Zones of the log screen.
+constexpr int kOlderPageX = 760, kOlderPageY = 150;
+constexpr int kReturnX = 700, kReturnY = 25;
+
+int32_t LogTop() { return g_messageWindow.logTop; }
+
+}  // namespace
+
+TEST_F(Choices, TheBacklogScrollsWithinItsEntriesAndFadesBackToTheWholeMessage) {
+    Start(kFiveLines);
+    driver.At(kTitleUp - 100, [] { g_systemSettings.data.textSpeed = 1; });
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    // Four clicks: the fifth line is the newest of five entries.
+    for (uint32_t i = 1; i <= 4; ++i) ClickAt(kTitleUp + 100 * i, kTextX, kTextY);
+    driver.Key(kTitleUp + 600, platform::VK_UP);
+    driver.At(kTitleUp + 660, [] {
+        EXPECT_EQ(Game()->mode, GameScreen::kModeBacklog);
+        EXPECT_EQ(g_messageWindow.logCount, 5);
+        EXPECT_EQ(LogTop(), 0);
+        EXPECT_TRUE(g_input.zones[7].enabled);
+        EXPECT_FALSE(g_input.zones[8].enabled);  // the bar's zones are gone
+    });
+    // Each key or notch, then the page it leaves: older stops at 2 with five entries, newer at 0.
+    struct Step {
+        int kind;  // 0 key, 1 wheel
+        int value;
+        int32_t top;
+    };
+    const Step steps[] = {{0, platform::VK_UP, 1}, {0, platform::VK_UP, 2}, {1, 1, 2},
+                          {0, platform::VK_DOWN, 1}, {1, -1, 0}, {1, -1, 0}, {1, 1, 1}};
+    uint32_t at = kTitleUp + 700;
+    for (const Step& step : steps) {
+        if (step.kind == 0) {
+            driver.Key(at, static_cast<uint32_t>(step.value));
+        } else {
+            driver.Wheel(at, step.value);
+        }
+        driver.At(at + 80, [step] { EXPECT_EQ(LogTop(), step.top); });
+        at += 100;
+    }
+    // The button for three older entries is held to the same bound.
+    ClickAt(at, kOlderPageX, kOlderPageY);
+    driver.At(at + 80, [] {
+        EXPECT_EQ(LogTop(), 2);
+        EXPECT_EQ(Game()->mode, GameScreen::kModeBacklog);
+    });
+    driver.Key(at + 200, platform::VK_ESCAPE);
+    // The cross-fade back takes its frames first.
+    driver.At(at + 800, [] {
+        // Back to reading, not into the quit question that Esc asks while reading.
+        EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
+        EXPECT_EQ(g_messageWindow.textRect, (Rect{20, 456, 750, 595}));
+        EXPECT_EQ(g_messageWindow.revealCursor, nullptr);
+        EXPECT_EQ(Entry(0), "五行目。");
+        EXPECT_EQ(g_input.zones[8].enabled, 1);
+    });
+    // Reading goes on where it was.
+    ClickAt(at + 900, kTextX, kTextY);
+    driver.At(at + 960, [] { EXPECT_EQ(Entry(0), "六行目。"); });
+    driver.RunUntil(at + 1000);
+}
+
+TEST_F(Choices, AShortLogStaysOnItsFirstPageAndTheReturnButtonCloses) {
+    Start(kFiveLines);
+    driver.At(kTitleUp - 100, [] { g_systemSettings.data.textSpeed = 1; });
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    ClickAt(kTitleUp + 100, kTextX, kTextY);
+    // The bar's backlog button, then every way of going older.
+    ClickAt(kTitleUp + 300, 198 + 66 * 7 + 10, 460);
+    driver.Key(kTitleUp + 400, platform::VK_UP);
+    ClickAt(kTitleUp + 500, kOlderPageX, kOlderPageY);
+    driver.At(kTitleUp + 580, [] {
+        EXPECT_EQ(Game()->mode, GameScreen::kModeBacklog);
+        EXPECT_EQ(g_messageWindow.logCount, 2);
+        EXPECT_EQ(LogTop(), 0);
+    });
+    ClickAt(kTitleUp + 700, kReturnX, kReturnY);
+    driver.At(kTitleUp + 1300, [] {
+        EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
+        EXPECT_EQ(Entry(0), "二行目。");
+    });
+    driver.RunUntil(kTitleUp + 1350);
+}
+
+TEST_F(Choices, TheKeysAndButtonsOfScreensNotBuiltYetChangeNothing) {
+    Start(ChoiceScene(false));
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    uint32_t at = kTitleUp + 300;
+    auto expectStill = [this](uint32_t when, bool atChoice) {
+        driver.At(when, [atChoice] {
+            EXPECT_EQ(g_app.currentScreen, kScreenGame);
+            EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
+            EXPECT_EQ(g_input.pending, 0);
+            EXPECT_EQ(g_selectWindow.open, atChoice ? 1 : 0);
+            EXPECT_EQ(Entry(0), atChoice ? "選択肢@n1. 一つ目@n2. 二つ目@n3. 三つ目@n" : "選ぶ前の行。");
+        });
+    };
+    // While reading: S, L, C and V, and the bar's save, load, settings and sound buttons.
+    for (uint32_t key : {'S', 'L', 'C', 'V'}) {
+        driver.Key(at, key);
+        expectStill(at + 80, false);
+        at += 100;
+    }
+    for (int button = 0; button < 4; ++button) {
+        ClickAt(at, 198 + 66 * button + 10, 460);
+        expectStill(at + 80, false);
+        at += 100;
+    }
+    ClickAt(at, kTextX, kTextY);
+    at += 200;
+    // At the choice: the same keys and buttons.
+    for (uint32_t key : {'S', 'L', 'C'}) {
+        driver.Key(at, key);
+        expectStill(at + 80, true);
+        at += 100;
+    }
+    for (int button = 0; button < 4; ++button) {
+        ClickAt(at, 198 + 66 * button + 10, 460);
+        expectStill(at + 80, true);
+        at += 100;
+    }
+    driver.RunUntil(at);
+}
