@@ -7,6 +7,7 @@
 #include "app/ProgramEntry.h"
 #include "app/SystemSettings.h"
 #include "effects/ScreenOverlay.h"
+#include "engine/Surface.h"
 #include "message/MessageWindow.h"
 #include "platform/Keys.h"
 #include "screens/GameScreen.h"
@@ -160,6 +161,13 @@ void GameScreen::Choose(int32_t k) {
     g_messageWindow.SetLatestLog(nullptr, kChoiceName, text != nullptr ? text : "");
     g_script.JumpToCase(k + 1);
     g_selectWindow.Close();
+    // The plates go with the window: the stage comes back as shown, and the text box takes it
+    // as its background again instead of the picture with the plates and the old box.
+    PixelSurface* stage = g_script.TintedCanvas();
+    if (stage != nullptr && g_app.backSurface != nullptr) {
+        g_app.backSurface->Blit(0, 0, stage, nullptr);
+        g_script.Refresh(nullptr);
+    }
     g_script.RunUntilWait(0);
     hoverId = keyCursor = previousHover = -1;
     g_input.Consume();

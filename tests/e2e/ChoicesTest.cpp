@@ -16,6 +16,7 @@
 #include "app/InputManager.h"
 #include "app/SystemSettings.h"
 #include "engine/PngCodec.h"
+#include "engine/Surface.h"
 #include "message/MessageWindow.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -51,6 +52,21 @@ GameScreen* Game() { return static_cast<GameScreen*>(g_app.GetScreen(kScreenGame
 
 std::string Entry(int i) { return g_messageWindow.logText[i] != nullptr ? g_messageWindow.logText[i] : ""; }
 std::string Name(int i) { return g_messageWindow.logName[i] != nullptr ? g_messageWindow.logName[i] : ""; }
+
+int CountDifferences(PixelSurface* a, PixelSurface* b, const Rect& area) {
+    if (a == nullptr || b == nullptr) return -1;
+    auto* pa = static_cast<const uint32_t*>(a->Lock());
+    auto* pb = static_cast<const uint32_t*>(b->Lock());
+    int differences = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (pa[static_cast<size_t>(y) * a->Pitch() + x] != pb[static_cast<size_t>(y) * b->Pitch() + x]) ++differences;
+        }
+    }
+    a->Unlock();
+    b->Unlock();
+    return differences;
+}
 
 std::string ChoiceScene(bool headerSet) {
     return std::string(headerSet ? "QuorinScript\r\n" : "") +
@@ -126,6 +142,10 @@ TEST_F(Choices, AClickOnAChoiceRunsItsCase) {
     });
     ClickAt(kAtChoice + 200, kChoiceX, kChoiceY[1]);
     ExpectTaken(kAtChoice + 260, "二つ目の行。", "二つ目");
+    driver.At(kAtChoice + 270, [] {
+        // The choices' texts are gone with the window: the stage shows where they stood.
+        EXPECT_EQ(CountDifferences(g_app.backSurface, g_script.TintedCanvas(), Rect{60, 100, 800, 440}), 0);
+    });
     // The click that chose does not also run past the case's line.
     driver.At(kAtChoice + 600, [] { EXPECT_EQ(Entry(0), "二つ目の行。"); });
     ClickAt(kAtChoice + 700, kTextX, kTextY);
