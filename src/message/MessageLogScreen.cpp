@@ -80,7 +80,8 @@ void MessageWindow::OpenLogScreen() {
 void MessageWindow::DrawLogPage() {
     PixelSurface* back = g_app.backSurface;
     if (back == nullptr) return;
-    if (surfaces[kLogSnapshot] != nullptr) back->Blit(kPageArea.left, kPageArea.top, surfaces[kLogSnapshot], &kPageArea);
+    PixelSurface* snapshot = surfaces[kLogSnapshot];
+    if (snapshot != nullptr) back->Blit(kPageArea.left, kPageArea.top, snapshot, &kPageArea);
     // The log shows its entries even while the game's text box is hidden.
     const int32_t wasShown = shown;
     shown = 1;

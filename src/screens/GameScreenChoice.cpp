@@ -33,7 +33,9 @@ enum ChoiceZone : int32_t {
 
 bool WindowShown() { return g_messageWindow.shown != 0; }
 
-bool IsChoiceZone(int32_t id) { return id >= SelectWindow::kFirstZone && id < SelectWindow::kFirstZone + SelectWindow::kMaxChoices; }
+bool IsChoiceZone(int32_t id) {
+    return id >= SelectWindow::kFirstZone && id < SelectWindow::kFirstZone + SelectWindow::kMaxChoices;
+}
 
 // The choice index of a zone, −1 for a zone that is no choice.
 int32_t ChoiceOf(int32_t id) { return IsChoiceZone(id) ? id - SelectWindow::kFirstZone : -1; }

@@ -60,7 +60,9 @@ int CountDifferences(PixelSurface* a, PixelSurface* b, const Rect& area) {
     int differences = 0;
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            if (pa[static_cast<size_t>(y) * a->Pitch() + x] != pb[static_cast<size_t>(y) * b->Pitch() + x]) ++differences;
+            const size_t ia = static_cast<size_t>(y) * a->Pitch() + x;
+            const size_t ib = static_cast<size_t>(y) * b->Pitch() + x;
+            if (pa[ia] != pb[ib]) ++differences;
         }
     }
     a->Unlock();
@@ -69,8 +71,7 @@ int CountDifferences(PixelSurface* a, PixelSurface* b, const Rect& area) {
 }
 
 std::string ChoiceScene(bool headerSet) {
-    return std::string(headerSet ? "QuorinScript\r\n" : "") +
-           "\"選ぶ前の行。\"\r\n" +
+    return std::string(headerSet ? "QuorinScript\r\n" : "") + "\"選ぶ前の行。\"\r\n" +
            (headerSet ? "Select (3)\r\n" : "Select\r\n") +
            "case \"一つ目\"\r\n  \"一つ目の行。\"\r\n  break\r\n"
            "case \"二つ目\"\r\n  \"二つ目の行。\"\r\n  break\r\n"
@@ -156,7 +157,7 @@ TEST_F(Choices, AClickOnAChoiceRunsItsCase) {
 TEST_F(Choices, ClicksBesideTheChoicesTakeNothing) {
     Start(ChoiceScene(false));
     ToChoice();
-    ClickAt(kAtChoice + 200, 50, 225);    // left of every plate
+    ClickAt(kAtChoice + 200, 50, 225);      // left of every plate
     ClickAt(kAtChoice + 300, kTextX, 460);  // the bar's settings button
     driver.At(kAtChoice + 380, [] {
         EXPECT_EQ(g_selectWindow.open, 1);
@@ -179,7 +180,7 @@ TEST_F(Choices, KeysWrapAroundAndEnterTakesTheChoiceInTheHeaderSet) {
         int32_t cursor;
     };
     const Step steps[] = {{platform::VK_DOWN, 0}, {platform::VK_UP, 2}, {platform::VK_DOWN, 0},
-                          {platform::VK_DOWN, 1}, {platform::VK_UP, 0},  {platform::VK_UP, 2}};
+                          {platform::VK_DOWN, 1}, {platform::VK_UP, 0}, {platform::VK_UP, 2}};
     uint32_t at = kAtChoice + 200;
     for (const Step& step : steps) {
         driver.Key(at, step.key);
@@ -211,7 +212,8 @@ TEST_F(Choices, SkipEndsAtAChoiceUnlessKept) {
         GameDriver run;
         // Every run has its own folder with the pictures of the menus.
         mkdir((run.Folder() + "/cg").c_str(), 0755);
-        for (const char* name : {"plogo", "pwarn", "p_MsgBox20"}) WritePicture(run.Folder(), name, 800, 600, 0x00404040);
+        for (const char* name : {"plogo", "pwarn", "p_MsgBox20"})
+            WritePicture(run.Folder(), name, 800, 600, 0x00404040);
         WritePicture(run.Folder(), "p_menu", 800, 870, 0x00506050);
         std::ofstream(run.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\n" << ChoiceScene(false);
         g_script.headerMode = 0;
@@ -270,8 +272,13 @@ TEST_F(Choices, TheBacklogScrollsWithinItsEntriesAndFadesBackToTheWholeMessage) 
         int value;
         int32_t top;
     };
-    const Step steps[] = {{0, platform::VK_UP, 1}, {0, platform::VK_UP, 2}, {1, 1, 2},
-                          {0, platform::VK_DOWN, 1}, {1, -1, 0}, {1, -1, 0}, {1, 1, 1}};
+    const Step steps[] = {{0, platform::VK_UP, 1},
+                          {0, platform::VK_UP, 2},
+                          {1, 1, 2},
+                          {0, platform::VK_DOWN, 1},
+                          {1, -1, 0},
+                          {1, -1, 0},
+                          {1, 1, 1}};
     uint32_t at = kTitleUp + 700;
     for (const Step& step : steps) {
         if (step.kind == 0) {

@@ -24,9 +24,8 @@ TEST(MessageLogScreen, OpeningCountsEntriesUpToTheFirstEmptyOneAndRegistersItsZo
     struct Zone {
         int id, x, y, width, height;
     };
-    const Zone zones[] = {{0, 753, 145, 32, 74}, {1, 753, 224, 32, 74}, {2, 753, 303, 32, 74},
-                          {3, 753, 382, 32, 74}, {4, 160, 400, 16, 16}, {5, 160, 255, 16, 16},
-                          {6, 160, 110, 16, 16}, {7, 665, 15, 120, 30}};
+    const Zone zones[] = {{0, 753, 145, 32, 74}, {1, 753, 224, 32, 74}, {2, 753, 303, 32, 74}, {3, 753, 382, 32, 74},
+                          {4, 160, 400, 16, 16}, {5, 160, 255, 16, 16}, {6, 160, 110, 16, 16}, {7, 665, 15, 120, 30}};
     for (const Zone& z : zones) {
         const HotZone& got = g_input.zones[z.id];
         EXPECT_EQ((std::vector<int>{got.x, got.y, got.width, got.height, got.enabled}),
