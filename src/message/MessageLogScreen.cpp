@@ -82,9 +82,6 @@ void MessageWindow::DrawLogPage() {
     if (back == nullptr) return;
     PixelSurface* snapshot = surfaces[kLogSnapshot];
     if (snapshot != nullptr) back->Blit(kPageArea.left, kPageArea.top, snapshot, &kPageArea);
-    // The log shows its entries even while the game's text box is hidden.
-    const int32_t wasShown = shown;
-    shown = 1;
     for (int32_t row = 0; row < 3; ++row) {
         int32_t entry = logTop + row;
         if (entry >= logCount) break;
@@ -100,7 +97,6 @@ void MessageWindow::DrawLogPage() {
                            kVoicePicture.top);
         }
     }
-    shown = wasShown;
 }
 
 void MessageWindow::DrawLogButtons(PixelSurface* surface, int32_t highlighted) {

@@ -69,7 +69,7 @@ void GameScreen::HandleBacklog() {
                 break;
             case kInputLeftButton: {
                 // The log screen is a view of its own: its buttons answer even when the game's
-                // text box was hidden before it opened.
+                // text box was hidden and the log had no entry to show it again.
                 const int32_t zone = hoverId != -1 ? hoverId : keyCursor;
                 if (zone >= kOlderPage && zone <= kNewerPage) {
                     static const int32_t kSteps[4] = {3, 1, -1, -3};

@@ -258,7 +258,7 @@ TEST_F(Choices, TheBacklogScrollsWithinItsEntriesAndFadesBackToTheWholeMessage) 
     ClickAt(kTitleUp, kNewGameX, kNewGameY);
     // Four clicks: the fifth line is the newest of five entries.
     for (uint32_t i = 1; i <= 4; ++i) ClickAt(kTitleUp + 100 * i, kTextX, kTextY);
-    driver.Key(kTitleUp + 600, platform::VK_UP);
+    ClickAt(kTitleUp + 600, 198 + 66 * 7 + 10, 460);  // the bar's backlog button
     driver.At(kTitleUp + 660, [] {
         EXPECT_EQ(Game()->mode, GameScreen::kModeBacklog);
         EXPECT_EQ(g_messageWindow.logCount, 5);
@@ -311,23 +311,28 @@ TEST_F(Choices, TheBacklogScrollsWithinItsEntriesAndFadesBackToTheWholeMessage) 
     driver.RunUntil(at + 1000);
 }
 
-TEST_F(Choices, AShortLogStaysOnItsFirstPageAndTheReturnButtonCloses) {
+TEST_F(Choices, AShortLogOpenedWithTheBoxHiddenShowsItsEntriesAndStaysOnItsFirstPage) {
     Start(kFiveLines);
     driver.At(kTitleUp - 100, [] { g_systemSettings.data.textSpeed = 1; });
     ClickAt(kTitleUp, kNewGameX, kNewGameY);
     ClickAt(kTitleUp + 100, kTextX, kTextY);
-    // The bar's backlog button, then every way of going older.
-    ClickAt(kTitleUp + 300, 198 + 66 * 7 + 10, 460);
+    driver.RightClick(kTitleUp + 200, kTextX, kTextY);  // hides the text box
+    // Up opens the log, then every way of going older.
+    driver.Key(kTitleUp + 300, platform::VK_UP);
     driver.Key(kTitleUp + 400, platform::VK_UP);
     ClickAt(kTitleUp + 500, kOlderPageX, kOlderPageY);
     driver.At(kTitleUp + 580, [] {
         EXPECT_EQ(Game()->mode, GameScreen::kModeBacklog);
         EXPECT_EQ(g_messageWindow.logCount, 2);
         EXPECT_EQ(LogTop(), 0);
+        // The page was typed out whole although the game's box was hidden.
+        EXPECT_EQ(g_messageWindow.revealCursor, nullptr);
     });
+    // Back in the game the box is there again, its message whole.
     ClickAt(kTitleUp + 700, kReturnX, kReturnY);
     driver.At(kTitleUp + 1300, [] {
         EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
+        EXPECT_EQ(g_messageWindow.shown, 1);
         EXPECT_EQ(Entry(0), "二行目。");
     });
     driver.RunUntil(kTitleUp + 1350);
