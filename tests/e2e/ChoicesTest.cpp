@@ -206,35 +206,50 @@ TEST_F(Choices, DownAfterHoveringTheSecondTakesTheThird) {
     driver.RunUntil(kAtChoice + 500);
 }
 
-TEST_F(Choices, SkipEndsAtAChoiceUnlessKept) {
-    for (int keep : {0, 1}) {
-        SCOPED_TRACE(keep);
+TEST_F(Choices, SkipAndAutoEndAtAChoiceUnlessKept) {
+    struct Case {
+        uint32_t key;
+        int32_t state;
+        int keep;
+    };
+    const Case cases[] = {{'P', kGameSkip, 0}, {'P', kGameSkip, 1}, {'A', kGameAuto, 0}, {'A', kGameAuto, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + " keep " + std::to_string(c.keep));
         GameDriver run;
         // Every run has its own folder with the pictures of the menus.
         mkdir((run.Folder() + "/cg").c_str(), 0755);
-        for (const char* name : {"plogo", "pwarn", "p_MsgBox20"})
+        for (const char* name : {"plogo", "pwarn", "p_MsgBox20"}) {
             WritePicture(run.Folder(), name, 800, 600, 0x00404040);
+        }
         WritePicture(run.Folder(), "p_menu", 800, 870, 0x00506050);
         std::ofstream(run.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\n" << ChoiceScene(false);
         g_script.headerMode = 0;
         ASSERT_EQ(run.Start("3"), 1);
-        g_systemSettings.data.skipUnread = 1;
-        g_systemSettings.data.keepSkipAfterChoice = static_cast<uint8_t>(keep);
+        SystemData& data = g_systemSettings.data;
+        data.textSpeed = 1;
+        data.autoSpeed = 5;
+        data.skipUnread = 1;
+        data.keepSkipAfterChoice = static_cast<uint8_t>(c.key == 'P' ? c.keep : 0);
+        data.keepAutoAfterChoice = static_cast<uint8_t>(c.key == 'A' ? c.keep : 0);
         run.At(kTitleUp - 40, [] { platform::InjectMouseMove(GameDriver::Window(), kNewGameX, kNewGameY, false); });
         run.Click(kTitleUp, kNewGameX, kNewGameY);
-        run.Key(kTitleUp + 300, 'P');
-        // Skip runs into the choice and waits there in skip mode.
-        run.At(kTitleUp + 500, [] {
+        run.Key(kTitleUp + 300, c.key);
+        // Skip or auto runs into the choice and waits there in its mode.
+        run.At(kTitleUp + 700, [c] {
             EXPECT_EQ(g_selectWindow.open, 1);
-            EXPECT_EQ(Game()->gameState, kGameSkip);
+            EXPECT_EQ(Game()->gameState, c.state);
         });
-        run.At(kTitleUp + 560, [] { platform::InjectMouseMove(GameDriver::Window(), kChoiceX, kChoiceY[0], false); });
-        run.Click(kTitleUp + 600, kChoiceX, kChoiceY[0]);
-        run.At(kTitleUp + 640, [keep] {
+        run.At(kTitleUp + 760,
+               [] { platform::InjectMouseMove(GameDriver::Window(), kChoiceX, kChoiceY[0], false); });
+        run.Click(kTitleUp + 800, kChoiceX, kChoiceY[0]);
+        run.At(kTitleUp + 840, [c] {
             EXPECT_EQ(g_selectWindow.open, 0);
-            EXPECT_EQ(Game()->gameState, keep != 0 ? kGameSkip : kGameReading);
+            // Kept skip runs on through the case; everything else stops at its line.
+            const bool skipping = c.keep != 0 && c.state == kGameSkip;
+            EXPECT_EQ(Entry(skipping ? 1 : 0), "一つ目の行。");
+            EXPECT_EQ(Game()->gameState, c.keep != 0 ? c.state : kGameReading);
         });
-        run.RunUntil(kTitleUp + 700);
+        run.RunUntil(kTitleUp + 900);
         run.Shutdown();
     }
 }
