@@ -193,7 +193,8 @@ int GameScreen::RunReading() {
         HandleChoice();
         if (mode != kModeQuitDialog && mode != kModeTitleDialog) {
             g_selectWindow.DrawHover(g_app.backSurface, hoverId);
-            g_messageWindow.DrawButtonBar(g_app.backSurface, hoverId, 0, 0);
+            // Kept skip still shows its mark at a choice; auto does not.
+            g_messageWindow.DrawButtonBar(g_app.backSurface, hoverId, 0, gameState == kGameSkip ? 1 : 0);
         }
     } else {
         HandleInput();
