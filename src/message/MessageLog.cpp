@@ -162,3 +162,15 @@ void MessageWindow::ReplayLogVoice(int32_t index) {
     if (index < 0 || index >= kLogSize || logVoice[index] == nullptr || logVoice[index][0] == '\0') return;
     g_app.PlayVoice(logVoice[index], 0);
 }
+
+void MessageWindow::SetLatestLog(const char* voice, const char* name, const char* text) {
+    // An absent part keeps what the entry holds.
+    const char* parts[3] = {voice, name, text};
+    char** entry[3] = {&logVoice[0], &logName[0], &logText[0]};
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i] == nullptr) continue;
+        char* copy = CopyOwned(parts[i]);
+        delete[] *entry[i];
+        *entry[i] = copy;
+    }
+}

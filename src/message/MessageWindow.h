@@ -95,8 +95,17 @@ public:
     void PushLog(const char* voice, const char* name, const char* text, char* nameOut);
     // String, local and global flag references and aliases replaced by their values now.
     void ExpandText(String* out, const char* text);
+    // Replaces each given part of entry 0 with a copy, without expansion (a clicked choice).
+    void SetLatestLog(const char* voice, const char* name, const char* text);
     // Plays entry i's voice once, when it has one.
     void ReplayLogVoice(int32_t index);
+
+    // Log screen: three entries at a time over the darkened game picture, newest at the bottom.
+    void OpenLogScreen();
+    void DrawLogPage();
+    void DrawLogButtons(PixelSurface* surface, int32_t highlighted);
+    // Plays the voice of the row of zone 4 (bottom), 5 or 6 (top) once.
+    void ReplayLogVoiceAt(int32_t zone);
 
     // Layout.
     // Lays log entry 0..60 out into the run and glyph lists and draws the glyph mask; -1 for

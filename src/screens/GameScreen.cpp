@@ -136,6 +136,8 @@ int GameScreen::Run() {
         case kModeEventWait:
             HandleEventWait();
             return DrawStep();
+        case kModeBacklogOpen:
+        case kModeBacklog: return RunBacklog();
         default: return DrawStep();
     }
 }
@@ -188,10 +190,11 @@ int GameScreen::RunReading() {
         return 0;
     }
     if (g_selectWindow.open) {
-        // Choices are answered by the choice window's handling; until it lands the bar waits.
+        HandleChoice();
         if (mode != kModeQuitDialog && mode != kModeTitleDialog) {
             g_selectWindow.DrawHover(g_app.backSurface, hoverId);
-            g_messageWindow.DrawButtonBar(g_app.backSurface, hoverId, 0, 0);
+            // Kept skip still shows its mark at a choice; auto does not.
+            g_messageWindow.DrawButtonBar(g_app.backSurface, hoverId, 0, gameState == kGameSkip ? 1 : 0);
         }
     } else {
         HandleInput();
@@ -338,13 +341,26 @@ void GameScreen::SkipStep() {
 
 void GameScreen::ActOnZone(int32_t zone) {
     switch (zone) {
-        // Save, load, the settings pages and the backlog open screens that are not built
-        // yet; until then their buttons do nothing.
         case kBarSave:
+            g_app.SnapshotScreen();
+            OpenSave();
+            break;
         case kBarLoad:
+            g_app.SnapshotScreen();
+            OpenLoad();
+            break;
         case kBarConfig:
+            g_app.SnapshotScreen();
+            OpenConfig();
+            break;
         case kBarSound:
-        case kBarBacklog: break;
+            g_app.SnapshotScreen();
+            OpenConfigSound();
+            break;
+        case kBarBacklog:
+            mode = kModeBacklogOpen;
+            g_app.SnapshotScreen();
+            break;
         case kBarSkip: gameState = kGameSkip; break;
         case kBarAuto: StartAuto(); break;
         case kBarVoice:
@@ -397,10 +413,31 @@ void GameScreen::HandleInput() {
                 break;
             case platform::VK_UP:
             case kInputWheelForward:
+                mode = kModeBacklogOpen;
+                g_app.SnapshotScreen();
+                break;
             case 'C':
             case 'V':
+                if (WindowShown()) {
+                    g_app.SnapshotScreen();
+                    if (code == 'C') {
+                        OpenConfig();
+                    } else {
+                        OpenConfigSound();
+                    }
+                }
+                break;
             case 'L':
-            case 'S': break;  // the backlog and the sub-screens are not built yet
+            case 'S':
+                if (WindowShown()) {
+                    g_app.SnapshotScreen();
+                    if (code == 'L') {
+                        OpenLoad();
+                    } else {
+                        OpenSave();
+                    }
+                }
+                break;
             case 'A':
                 if (WindowShown()) StartAuto();
                 break;
@@ -469,8 +506,23 @@ void GameScreen::HandleAutoInput() {
             break;
         case 'C':
         case 'V':
+            gameState = kGameReading;
+            g_app.SnapshotScreen();
+            if (code == 'C') {
+                OpenConfig();
+            } else {
+                OpenConfigSound();
+            }
+            g_input.Consume();
+            break;
         case 'L':
         case 'S':
+            g_app.SnapshotScreen();
+            if (code == 'L') {
+                OpenLoad();
+            } else {
+                OpenSave();
+            }
             gameState = kGameReading;
             g_input.Consume();
             break;
@@ -498,7 +550,9 @@ void GameScreen::HandlePausedInput() {
     int32_t code = g_input.Current();
     switch (code) {
         case kInputNone: break;
-        case 'C': break;  // the settings screen is not built yet
+        case 'C':
+            if (WindowShown()) OpenConfig();
+            break;
         case 'F':
         case 'W': HandleDisplayKey(code); break;
         case 'P':

@@ -70,6 +70,18 @@ public:
     void DuckAmbient();
     bool ShouldDrawBar() const;
 
+    // Input while a choice window is open, and the hover update when the mouse moved.
+    void HandleChoice();
+    void ChoiceHover();
+    // The backlog view (modes 7 and 8).
+    void HandleBacklog();
+    void CloseBacklog();
+    // The calls that leave the game for the settings and save/load screens.
+    void OpenConfig();
+    void OpenConfigSound();
+    void OpenSave();
+    void OpenLoad();
+
     // The yes/no questions.
     void ShowTitleDialog();
     void ShowQuitDialog();
@@ -110,4 +122,13 @@ private:
     void CursorUpdate();
     void SkipStep();
     void ReturnFromDialog();
+    // Choice k (0-based) handed to the interpreter; the window closes and reading runs on.
+    void Choose(int32_t k);
+    // Acts on the zone of a click or Enter while a choice window is open.
+    void ActOnChoiceZone(int32_t id);
+    int RunBacklog();
+    // Moves the log page `steps` entries older (positive) or newer (negative) and redraws it.
+    void ScrollBacklog(int32_t steps);
+    void OpenSettingsPage(int32_t page);
+    void OpenSaveLoad(int32_t saveLoadMode, int32_t lowerKey, int32_t upperKey);
 };

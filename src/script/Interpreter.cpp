@@ -1,8 +1,8 @@
 // The command loop: dispatch through the operand table, the run and scan modes, jumps and the
 // gosub stack, the waits that end a run, message lines and read marks, scene records and the
 // Program command.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Globals.h"
@@ -372,18 +372,14 @@ uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     Refresh(nullptr);
     const Rect choiceArea = {60, 100, 800, 500};
     g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
-    // The choices also become one message-log entry: "選択肢", then "1. text" per line.
-    String logText("選択肢@n");
+    // The choices become one log entry; a click turns it into the choice taken.
+    std::string logText = "選択肢@n";
     for (int32_t i = 0; i < count && i + 1 < ops.count; ++i) {
         const char* choice = ResolveString(Text(ops.items[i + 1].value));
         g_selectWindow.SetChoice(i, choice);
-        char number[16];
-        std::snprintf(number, sizeof number, "%d. ", static_cast<int>(i + 1));
-        logText.Append(number);
-        logText.Append(choice);
-        logText.Append("@n");
+        logText += std::to_string(i + 1) + ". " + (choice != nullptr ? choice : "") + "@n";
     }
-    g_messageWindow.PushLog(nullptr, "", logText.CStr(), nullptr);
+    g_messageWindow.PushLog(nullptr, "", logText.c_str(), nullptr);
     SetStringFlag(g_scenarioState.saveComment, ScenarioState::kCommentSize, kChoiceCaption);
     return info.opcode;
 }
