@@ -80,12 +80,14 @@ strip 410 'セーブしますか？'
 strip 500 'ロードしますか？'
 convert -size 500x530 xc:'#000000' \
   -fill '#94b0c2' -draw 'roundrectangle 0,0 239,129 12,12' \
+  -fill '#38b764' -draw 'rectangle 27,86 98,108' -fill '#b13e53' -draw 'rectangle 141,86 212,108' \
   -fill '#ffffff' -draw 'roundrectangle 0,130 239,259 12,12' \
   -fill '#566c86' -draw 'rectangle 260,0 499,129' \
   -fill '#38b764' -draw 'rectangle 0,260 71,282' -fill '#b13e53' -draw 'rectangle 0,283 71,305' \
   -fill '#a7f070' -draw 'rectangle 72,260 143,282' -fill '#ef7d57' -draw 'rectangle 72,283 143,305' \
   -font "$gothic" -pointsize 16 -fill '#ffffff' \
   -annotate +20+277 'はい' -annotate +14+300 'いいえ' -annotate +92+277 'はい' -annotate +86+300 'いいえ' \
+  -annotate +47+103 'はい' -annotate +155+103 'いいえ' \
   "${strips[@]}" "$work/p_MsgBox20.png"
 mrp p_MsgBox20
 
