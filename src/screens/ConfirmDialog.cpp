@@ -99,3 +99,13 @@ ConfirmDialog::MenuAnswer ConfirmDialog::HandleMenuInput(const Cursors& c, int32
             return kNoAnswer;
     }
 }
+
+void ConfirmDialog::StepMenuCursor(const Cursors& c, int32_t delta, int32_t count) {
+    *c.previousHover = *c.keyCursor;
+    if (delta < 0) {
+        *c.keyCursor = *c.keyCursor <= 0 ? count - 1 : *c.keyCursor - 1;
+    } else {
+        *c.keyCursor = *c.keyCursor >= count - 1 ? 0 : *c.keyCursor + 1;
+    }
+    *c.hoverId = *c.keyCursor;
+}

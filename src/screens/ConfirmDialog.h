@@ -40,6 +40,9 @@ public:
         int32_t* keyCursor;
         int32_t* previousHover;
     };
+    // Moves the keyboard cursor of a menu of `count` items one step (delta −1 or +1), wrapping
+    // at both ends; the hover follows it and the previous hover keeps where it was.
+    static void StepMenuCursor(const Cursors& cursors, int32_t delta, int32_t count);
     enum MenuAnswer { kNoAnswer, kAnswerHovered, kAnswerNo };
     // One step of the title and trial menus' dialog input: mouse hover, the arrow keys
     // alternating the buttons, Page Up/Down and the wheel redrawing, F and W (and `alsoFullScreen`,

@@ -140,15 +140,11 @@ void TitleScreen::HandleInput() {
         case platform::VK_RETURN: Activate(); break;
         case platform::VK_LEFT:
         case platform::VK_UP:
-            previousHover = keyCursor;
-            keyCursor = keyCursor <= 0 ? kItemCount - 1 : keyCursor - 1;
-            hoverId = keyCursor;
+            ConfirmDialog::StepMenuCursor({&hoverId, &keyCursor, &previousHover}, -1, kItemCount);
             break;
         case platform::VK_RIGHT:
         case platform::VK_DOWN:
-            previousHover = keyCursor;
-            keyCursor = keyCursor >= kItemCount - 1 ? 0 : keyCursor + 1;
-            hoverId = keyCursor;
+            ConfirmDialog::StepMenuCursor({&hoverId, &keyCursor, &previousHover}, 1, kItemCount);
             break;
         case platform::VK_ESCAPE: ShowQuitDialog(); break;
         case 'C':

@@ -100,14 +100,10 @@ void TrialMenuScreen::HandleInput() {
         case kInputLeftButton:
         case platform::VK_RETURN: Activate(); break;
         case platform::VK_UP:
-            previousHover = keyCursor;
-            keyCursor = keyCursor <= 0 ? kItemCount - 1 : keyCursor - 1;
-            hoverId = keyCursor;
+            ConfirmDialog::StepMenuCursor({&hoverId, &keyCursor, &previousHover}, -1, kItemCount);
             break;
         case platform::VK_DOWN:
-            previousHover = keyCursor;
-            keyCursor = keyCursor >= kItemCount - 1 ? 0 : keyCursor + 1;
-            hoverId = keyCursor;
+            ConfirmDialog::StepMenuCursor({&hoverId, &keyCursor, &previousHover}, 1, kItemCount);
             break;
         case 'L':
             hoverId = 1;
