@@ -71,6 +71,8 @@ public:
     StreamScrambler scrambler;
 
     String cgNames[kMaxCgNames];
+    // What the last Load's compile gave: 1 compiled, 0 failed, -1 no compile ran.
+    int compileResult = -1;
     int32_t cgNameCount = 0;
     MepachiEntry mepachi[kMaxEntries];
     int32_t mepachiCount = 0;
