@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,4 +147,23 @@ TEST_F(SettingsScreen, DeleteAllClearsFlagsMarksAndSlotsButKeepsTheOptions) {
     EXPECT_EQ(Settings()->state, ConfigScreen::kStatePage1);
     std::vector<unsigned char> record = Unwrap(driver.Folder() + "/velmo_system.dat");
     EXPECT_EQ(Int32At(record, 0xA74 + 20), 0);
+}
+
+TEST(SettingsFromTheGame, TheCKeyOpensThePageAndEscapeReturnsToTheLine) {
+    g_systemSettings.data = SystemSettings().data;
+    GameDriver driver;
+    std::filesystem::copy(VELMO_SOURCE_DIR "/demo/cg", driver.Folder() + "/cg", std::filesystem::copy_options::recursive);
+    std::ofstream(driver.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\nCF BG001\r\n\"one line\"\r\nGoto start\r\n";
+    platform::SetMessageBoxHook([](const char*, const char*, uint32_t) { return platform::IDOK; });
+    ASSERT_EQ(driver.Start("3"), 1);
+    driver.Click(kTitleUp, 100, 212 + 15);  // new game
+    driver.Key(kTitleUp + 1500, 'C');
+    driver.RunUntil(kTitleUp + 3000);
+    EXPECT_EQ(g_app.currentScreen, kScreenConfig);
+    driver.Key(kTitleUp + 3100, platform::VK_ESCAPE);
+    driver.RunUntil(kTitleUp + 4500);
+    EXPECT_EQ(g_app.currentScreen, kScreenGame);
+    EXPECT_EQ(Settings()->returnScreen, kScreenGame);
+    driver.Shutdown();
+    platform::SetMessageBoxHook(nullptr);
 }
