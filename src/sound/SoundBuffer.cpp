@@ -12,6 +12,8 @@ void SoundBuffer::Release() {
         duplicate.reset();
     }
     duplicates_.clear();
+    duplicateCount_ = -1;
+    nextDuplicate_ = 0;
     WaveSource::Release();
 }
 

@@ -255,7 +255,7 @@ int32_t WaveSource::DecodeOgg(const uint8_t* data, uint32_t size) {
         packed = true;
         claimed = ReadU32(data + 4);
         if (claimed > kPackedSoundMaxPcm) return 0;
-        DataHook(data + 4, 4);
+        if (size >= kPackedSoundHeader + 4) DataHook(data + kPackedSoundHeader, 4);
         offset = kPackedSoundHeader;
     } else {
         return 0;
