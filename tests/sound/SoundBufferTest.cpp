@@ -2,6 +2,7 @@
 // round-robin, clamped controls, play and stop, and the handle arithmetic.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,25 @@ TEST(SoundBuffer, BlankSoundAndDuration) {
     // A format with no bytes a second has no duration (and no division by zero).
     SoundBuffer odd;
     EXPECT_EQ(odd.CreateBlank(0, 44100, 16), 0);
+}
+
+TEST(SoundBuffer, DurationOfAForgedRateStaysInRange) {
+    TempFolder folder;
+    std::vector<uint8_t> fmt = FmtBody(1, 1, 44100, 16);
+    fmt[8] = 1;  // one byte a second
+    fmt[9] = fmt[10] = fmt[11] = 0;
+    std::vector<uint8_t> chunks;
+    PutChunk(chunks, "fmt ", fmt);
+    PutChunk(chunks, "data", std::vector<uint8_t>(4000000, 0));
+    std::string path = folder.File("slow.wav");
+    WriteWholeFile(path, Riff(chunks));
+    SoundBuffer channel;
+    ASSERT_EQ(channel.Load(path.c_str(), 1), 1);
+    EXPECT_EQ(channel.GetDuration(), INT32_MAX);
+    auto device = platform::AudioDevice::CreatePullMode();
+    ASSERT_EQ(channel.CreateDuplicate(device.get()), 0);
+    channel.Duplicate(0)->SetCurrentPosition(3999998);
+    EXPECT_EQ(channel.GetPosition(0), INT32_MAX);
 }
 
 TEST(SoundHandle, IsTheChannelAboveTheDuplicate) {
