@@ -74,8 +74,8 @@ pages=$page
 # highlighted at (0,600) and (120,600), tabs highlighted at (288,600+24k) and current at
 # (336,600+24k), the locked plate at (408,600) with its mask at (408,844), and the selection
 # frame at (408,720) with its border-only mask at (572,720).
-screen() {  # NAME TITLE TABS HEIGHT TABLABELS
-  local name="$1" title="$2" tabs="$3" height="$4" labelTabs="$5"
+screen() {  # NAME TITLE TABS HEIGHT TABLABELS CELLS
+  local name="$1" title="$2" tabs="$3" height="$4" labelTabs="$5" cells="$6"
   local args=()
   for k in $(seq 0 $((labelTabs - 1))); do
     local y=$((600 + 24 * k)) label=$((k + 1))
@@ -88,10 +88,12 @@ screen() {  # NAME TITLE TABS HEIGHT TABLABELS
     args+=(-fill '#29366f' -draw "roundrectangle $x,$y $((x + 47)),$((y + 23)) 5,5")
     args+=(-fill '#f4f4f4' -annotate +$((x + 18 - 4 * ${#label}))+$((y + 18)) "$label")
   done
-  for k in $(seq 0 11); do
+  for k in $(seq 0 $((cells - 1))); do
     local x=$((40 + 187 * (k % 4))) y=$((143 + 157 * (k / 4)))
     args+=(-fill '#0e1628' -draw "rectangle $x,$y $((x + 159)),$((y + 119))")
   done
+  # Under the memory's two rows, the place of the hovered scene's caption.
+  [ "$cells" -lt 12 ] && args+=(-fill '#0e1628' -draw 'roundrectangle 40,433 759,560 14,14')
   convert -size 800x"$height" xc:'#000000' \
     -fill '#1d2b53' -draw 'rectangle 0,0 799,599' -fill '#29366f' -draw 'rectangle 70,103 729,572' \
     -font "$mincho" -fill '#fff1e8' -pointsize 34 -annotate +40+50 "$title" \
@@ -105,8 +107,8 @@ screen() {  # NAME TITLE TABS HEIGHT TABLABELS
     "$work/$name.png"
   mrp "$name"
 }
-screen p_cg 'CGモード' "$pages" 1056 19
-screen p_memory 'シーン回想' 5 964 5
+screen p_cg 'CGモード' "$pages" 1056 19 12
+screen p_memory 'シーン回想' 5 964 5 8
 
 # Scene memory: one thumbnail per scene (normal rows 0-239, under the cursor 240-479) on five
 # page pictures, and one caption strip of 720x140 per scene.

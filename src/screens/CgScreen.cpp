@@ -155,6 +155,8 @@ void CgScreen::ShowList(int32_t effect) {
     LoadThumbnailPage();
     DrawList(pageSurface);
     DrawPageTab(pageSurface);
+    // The back button shows from the start, not only once the mouse moves.
+    if (pageSurface != nullptr && partsSurface != nullptr) pageSurface->Blit(kBackX, kBackY, partsSurface, &kBackNormal);
     if (pageSurface != nullptr) g_effectPlayer.Start(pageSurface, effect);
     if (pageSurface != nullptr && partsSurface != nullptr) pageSurface->Blit(0, 0, partsSurface, &kBackground);
     shownZone = -1;
