@@ -330,7 +330,7 @@ TEST_F(GalleryMemory, SnowMovesOverTheStoryAndStopsCleanly) {
         FillRect(s, 16, 0, 32, 32, 0x00F8F8F8);
     });
     std::ofstream(folder + "/velmo_sce.txt", std::ios::binary)
-        << "$ start\r\nCF CG03\r\nEF 0\r\nEFE 3\r\n\"snow\"\r\nEFES\r\n\"calm\"\r\n";
+        << "$ start\r\nCF CG03\r\nEF 0\r\nEFE 3\r\n\"snow\"\r\nCF CG04\r\nEF 10\r\n\"moved\"\r\nEFES\r\n\"calm\"\r\n";
     g_systemSettings.data = SystemSettings().data;
     ASSERT_EQ(first->Start("3"), 1);
     Prepare();
@@ -349,18 +349,25 @@ TEST_F(GalleryMemory, SnowMovesOverTheStoryAndStopsCleanly) {
         early = above();
     });
     first->At(kTitleUp + 1700, [&] { EXPECT_NE(above(), early); });
+    // A new picture shown through a transition is what the snow falls over, and what the stop
+    // leaves behind.
     ClickAt(*first, kTitleUp + 1800, 400, 540);
-    first->At(kTitleUp + 1900, [] {
+    first->At(kTitleUp + 2600, [] {
+        EXPECT_EQ(NewestText(), "moved");
+        EXPECT_EQ(g_environmentEffect.kind, 3);
+    });
+    ClickAt(*first, kTitleUp + 2700, 400, 540);
+    first->At(kTitleUp + 2800, [] {
         EXPECT_EQ(NewestText(), "calm");
         EXPECT_EQ(g_environmentEffect.kind, 0);
         EXPECT_EQ(platform::TimerInterval(GameDriver::Window(), 0), 25u);
         int snowy = 0;
         for (int y = 0; y < 444; ++y) {
-            for (int x = 0; x < 800; ++x) snowy += BackPixel(x, y) != CgColour(3) ? 1 : 0;
+            for (int x = 0; x < 800; ++x) snowy += BackPixel(x, y) != CgColour(4) ? 1 : 0;
         }
         EXPECT_EQ(snowy, 0);
     });
-    first->RunUntil(kTitleUp + 2000);
+    first->RunUntil(kTitleUp + 2900);
 }
 
 }  // namespace
