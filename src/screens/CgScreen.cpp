@@ -249,15 +249,13 @@ void CgScreen::Leave() {
     state = kStateLoad;
 }
 
-int32_t CgScreen::LastCell() const {
+int32_t CgScreen::LastCell(int32_t page) {
     int32_t cell = kCellsPerPage - 1;
     while (cell >= 0 && kCellsPerPage * page + cell >= CgCount()) --cell;
     return cell;
 }
 
-void CgScreen::MoveCursor(int32_t key) {
-    previousZone = cursor;
-    const int32_t c = cursor;
+int32_t CgScreen::MoveCursor(int32_t c, int32_t key, int32_t page) {
     const int32_t base = kCellsPerPage * page;
     const int32_t lastTab = kFirstTab + PageCount() - 1;
     const bool cell = c >= 0 && c < kCellsPerPage;
@@ -265,7 +263,7 @@ void CgScreen::MoveCursor(int32_t key) {
     int32_t next = c;
     switch (key) {
         case platform::VK_LEFT:
-            if (c == 0) next = LastCell();
+            if (c == 0) next = LastCell(page);
             else if (c == kFirstTab || c == kBackZone) next = kBackZone - 1;
             else if (c < 0) next = kBackZone;
             else next = c - 1;
@@ -274,7 +272,7 @@ void CgScreen::MoveCursor(int32_t key) {
             if (cell) next = c < 4 ? 22 : c - 4;
             else if (c >= kFirstTab && c <= 21) next = kBackZone;
             else if (tab) next = c - 10;
-            else if (c == kBackZone) next = LastCell();
+            else if (c == kBackZone) next = LastCell(page);
             else next = 0;
             break;
         case platform::VK_RIGHT:
@@ -298,7 +296,7 @@ void CgScreen::MoveCursor(int32_t key) {
     }
     // Tabs of pages that do not exist have no zone: the last tab stands in for them.
     if (next > lastTab && next < kBackZone) next = lastTab;
-    cursor = next;
+    return next;
 }
 
 void CgScreen::HandleInput() {
@@ -341,7 +339,8 @@ void CgScreen::HandleInput() {
         case platform::VK_RIGHT:
         case platform::VK_DOWN:
             // Left pending, so a held arrow repeats.
-            MoveCursor(code);
+            previousZone = cursor;
+            cursor = MoveCursor(cursor, code, page);
             shownZone = cursor;
             Redraw();
             break;

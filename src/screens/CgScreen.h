@@ -45,6 +45,10 @@ public:
     static int32_t NextSeenCg(int32_t current);
     // The nearest seen CG below `current`, else the highest above it; −1 when none.
     static int32_t PreviousSeenCg(int32_t current);
+    // The cursor after an arrow key from `cursor` on `page`.
+    static int32_t MoveCursor(int32_t cursor, int32_t key, int32_t page);
+    // Cell 11 lowered to the last picture of the page; −1 on an empty page.
+    static int32_t LastCell(int32_t page);
 
     int32_t state = kStateLoad;
     int32_t shownZone = -1;
@@ -70,6 +74,4 @@ private:
     void ShowList(int32_t effect);
     void Redraw();
     void Leave();
-    void MoveCursor(int32_t key);
-    int32_t LastCell() const;
 };

@@ -60,6 +60,41 @@ TEST(CgGallery, NextAndPreviousFindSeenPicturesOnlyAndWrap) {
     g_defineFile.cgNameCount = saved;
 }
 
+TEST(CgGallery, ArrowKeysStayOnCellsTabsOfPagesThatExistAndTheBackButton) {
+    const int saved = g_defineFile.cgNameCount;
+    g_defineFile.cgNameCount = 14;  // two pages: tabs 12 and 13; page 1 holds cells 0 and 1
+    using platform::VK_DOWN;
+    using platform::VK_LEFT;
+    using platform::VK_RIGHT;
+    using platform::VK_UP;
+    struct Case {
+        int page;
+        int cursor;
+        int key;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0, VK_LEFT, 11}, {1, 0, VK_LEFT, 1},    {0, -1, VK_LEFT, 31}, {0, -1, VK_DOWN, 0},
+        {0, 5, VK_UP, 1},    {0, 2, VK_UP, 13},     {0, 12, VK_UP, 31},   {0, 31, VK_UP, 11},   {1, 31, VK_UP, 1},
+        {0, 11, VK_RIGHT, 0}, {1, 1, VK_RIGHT, 0},  {0, 12, VK_RIGHT, 13}, {0, 13, VK_RIGHT, 12},
+        {0, 8, VK_DOWN, 31}, {1, 1, VK_DOWN, 31},   {0, 3, VK_DOWN, 7},   {0, 12, VK_DOWN, 13},
+        {0, 31, VK_DOWN, 12}, {0, 31, VK_LEFT, 13}, {0, 12, VK_LEFT, 13}, {0, 13, VK_LEFT, 12},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CgScreen::MoveCursor(c.cursor, c.key, c.page), c.expected)
+            << "page " << c.page << " cursor " << c.cursor << " key " << c.key;
+    }
+    for (int page = 0; page < 2; ++page) {
+        for (int cursor = -1; cursor <= 31; ++cursor) {
+            for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
+                const int next = CgScreen::MoveCursor(cursor, key, page);
+                EXPECT_TRUE((next >= 0 && next <= 13) || next == 31) << page << " " << cursor << " " << key;
+            }
+        }
+    }
+    g_defineFile.cgNameCount = saved;
+}
+
 TEST(SceneMemory, ArrowKeysLeadToZonesThatExist) {
     const int saved = g_defineFile.memoryTextCount;
     g_defineFile.memoryTextCount = 12;  // page 0 full, page 1 scenes 8 to 11, pages 2 to 4 empty
