@@ -12,6 +12,7 @@
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"
+#include "engine/Display16.h"
 #include "effects/EffectPlayer.h"
 #include "effects/EnvironmentEffect.h"
 #include "effects/ScreenOverlay.h"
@@ -197,6 +198,11 @@ int Application::SetupDisplay(platform::WindowHandle window, int32_t width, int3
     int desktopBits = platform::GetDesktopBitsPerPixel();
     if (desktopBits <= 16) {
         bitsPerPixel = 16;
+        if (display == nullptr) display = new (std::nothrow) Display16;
+        if (display != nullptr) {
+            DisplayDesc desc = {kDisplayDescSize, 0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 16, window};
+            display->Init(&desc);
+        }
         g_antiAlias = 0;
         platform::MessageBox(window,
                              "このゲームは、フルカラーでプレイすることを前提としているため、現在の設定では、正しくプレイできません。"
