@@ -18,6 +18,7 @@
 #include "effects/ScreenOverlay.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
+#include "platform/Dialog.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Keys.h"
@@ -371,8 +372,12 @@ int ProgramStart(const char* commandLine) {
     g_messageWindow.SetBaseFace(g_systemSettings.data.fontFace);
     if (mode == 1 || mode == 6) {
         Trace("FlagWindow::Init");
-        g_flagWindow.Init(nullptr);
+        g_flagWindow.Init(platform::CreateDialog(&FlagWindowTemplate(), window, FlagWindowProc));
         g_flagWindow.RefreshAll();
+    }
+    if (mode == 5 || mode == 6) {
+        Trace("ScenarioWindow");
+        g_script.scenarioWindow = platform::CreateDialog(&ScenarioWindowTemplate(), window, ScenarioWindowProc);
     }
     Trace("Application::CentreWindow");
     g_app.CentreWindow();
@@ -420,6 +425,7 @@ void ProgramShutdown() {
     g_app.Release();
     Trace("FlagWindow::Release");
     g_flagWindow.Release();
+    g_script.scenarioWindow = nullptr;  // the dialog dies with the video
     Trace("RestoreDisplayMode");
     RestoreDisplayMode();
 }

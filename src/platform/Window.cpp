@@ -15,6 +15,7 @@
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
+#include "platform/WindowHost.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ struct WindowRecord {
     int mouseX = 0;
     int mouseY = 0;
     uint32_t buttons = 0;  // MK_ bits
+    WindowHost* host = nullptr;  // draws a hosted window (no renderer of its own here)
 };
 
 namespace {
@@ -73,8 +75,37 @@ uint32_t ButtonBits(uint32_t sdlState) {
     return bits;
 }
 
+// The window an event names, for the events that carry one.
+uint32_t EventWindowId(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_WINDOWEVENT: return ev.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return ev.key.windowID;
+        case SDL_TEXTINPUT: return ev.text.windowID;
+        case SDL_MOUSEMOTION: return ev.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return ev.button.windowID;
+        case SDL_MOUSEWHEEL: return ev.wheel.windowID;
+        default: return ev.type >= SDL_USEREVENT ? ev.user.windowID : 0;
+    }
+}
+
+// Hosted windows see their events first; what they use up never becomes a message.
+bool HostTakes(const SDL_Event& ev) {
+    uint32_t id = EventWindowId(ev);
+    WindowHandle w = id != 0 ? FindWindow(id) : nullptr;
+    return w != nullptr && w->host != nullptr && !w->host->OnEvent(ev);
+}
+
+void RunHostedIdle() {
+    for (size_t i = 0; i < g_windows.size(); ++i) {
+        if (g_windows[i]->alive && g_windows[i]->host != nullptr) g_windows[i]->host->OnIdle();
+    }
+}
+
 // Turns one SDL event into a window message; false when it means nothing to the game.
 bool Translate(const SDL_Event& ev, Message* out) {
+    if (HostTakes(ev)) return false;
     switch (ev.type) {
         case SDL_QUIT: {
             WindowHandle w = FirstAliveWindow();
@@ -275,6 +306,8 @@ void DestroyWindow(WindowHandle window) {
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
                    g_timers.end());
     window->proc(window, WM_DESTROY, 0, 0);
+    if (window->host != nullptr) window->host->OnDestroy();
+    window->host = nullptr;
     if (window->texture) SDL_DestroyTexture(window->texture);
     if (window->renderer) SDL_DestroyRenderer(window->renderer);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -282,6 +315,22 @@ void DestroyWindow(WindowHandle window) {
     window->renderer = nullptr;
     window->sdl = nullptr;
 }
+
+WindowHandle CreateHostedWindow(SDL_Window* sdl, int width, int height, WindowProc proc, WindowHost* host) {
+    if (!g_videoStarted || sdl == nullptr || proc == nullptr) return nullptr;
+    auto record = std::make_unique<WindowRecord>();
+    record->sdl = sdl;
+    record->sdlId = SDL_GetWindowID(sdl);
+    record->width = width;
+    record->height = height;
+    record->proc = proc;
+    record->host = host;
+    record->alive = true;
+    g_windows.push_back(std::move(record));
+    return g_windows.back().get();
+}
+
+SDL_Window* SdlWindowOf(WindowHandle window) { return IsWindowAlive(window) ? window->sdl : nullptr; }
 
 bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
 
@@ -302,6 +351,7 @@ int GetMessage(Message* out) {
         }
         if (PollTranslated(out)) return 1;
         if (TakeDueTimer(out)) return 1;
+        RunHostedIdle();
         Timer* next = EarliestTimer();
         if (IsManualClock()) {
             if (next == nullptr) return -1;
