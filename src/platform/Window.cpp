@@ -14,6 +14,7 @@
 #include "platform/KeyMap.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
+#include "platform/SdlWindow.h"
 #include "platform/Text.h"
 #include "platform/WindowHost.h"
 
@@ -316,6 +317,21 @@ void DestroyWindow(WindowHandle window) {
     window->sdl = nullptr;
 }
 
+SDL_Window* SdlWindowOf(WindowHandle window) {
+    if (window == nullptr) window = FirstAliveWindow();
+    return window != nullptr && window->alive ? window->sdl : nullptr;
+}
+
+bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
+
+void ShowWindow(WindowHandle window) {
+    if (!IsWindowAlive(window)) return;
+    SDL_ShowWindow(window->sdl);
+    SDL_RaiseWindow(window->sdl);
+    // Dummy and offscreen drivers never report focus; a shown window counts as active there.
+    window->focused = true;
+}
+
 WindowHandle CreateHostedWindow(SDL_Window* sdl, int width, int height, WindowProc proc, WindowHost* host) {
     if (!g_videoStarted || sdl == nullptr || proc == nullptr) return nullptr;
     auto record = std::make_unique<WindowRecord>();
@@ -328,18 +344,6 @@ WindowHandle CreateHostedWindow(SDL_Window* sdl, int width, int height, WindowPr
     record->alive = true;
     g_windows.push_back(std::move(record));
     return g_windows.back().get();
-}
-
-SDL_Window* SdlWindowOf(WindowHandle window) { return IsWindowAlive(window) ? window->sdl : nullptr; }
-
-bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
-
-void ShowWindow(WindowHandle window) {
-    if (!IsWindowAlive(window)) return;
-    SDL_ShowWindow(window->sdl);
-    SDL_RaiseWindow(window->sdl);
-    // Dummy and offscreen drivers never report focus; a shown window counts as active there.
-    window->focused = true;
 }
 
 int GetMessage(Message* out) {

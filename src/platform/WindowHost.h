@@ -4,6 +4,7 @@
 #pragma once
 #include <SDL.h>
 
+#include "platform/SdlWindow.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -23,7 +24,5 @@ public:
 // Registers an SDL window made by the host as a window of the program (owned from now on by
 // the window service, which destroys it); its messages go to `proc`.
 WindowHandle CreateHostedWindow(SDL_Window* window, int width, int height, WindowProc proc, WindowHost* host);
-// The SDL window behind a window of the program, or null.
-SDL_Window* SdlWindowOf(WindowHandle window);
 
 }  // namespace platform
