@@ -6,5 +6,6 @@ public:
     virtual ~EnvironmentEffect() = default;
     int Init() { return 1; }
     void Release() {}
+    void Start(int) {}
     void Stop() {}
 };

@@ -18,10 +18,10 @@ namespace {
 
 constexpr const char* kChoiceName = "選択";
 
-// The settings and save/load screens are not built yet; until they are, their calls only
-// release the key that asked for them.
+// The settings screen is not built yet; until it is, its calls only release the key that
+// asked for it.
 constexpr bool kSettingsReady = false;
-constexpr bool kSaveLoadReady = false;
+constexpr bool kSaveLoadReady = true;
 
 enum ChoiceZone : int32_t {
     kZoneSave = 0,
@@ -195,6 +195,7 @@ void GameScreen::OpenConfigSound() { OpenSettingsPage(1); }
 
 void GameScreen::OpenSaveLoad(int32_t saveLoadMode, int32_t lowerKey, int32_t upperKey) {
     if (kSaveLoadReady && g_script.replayMode == 0) {
+        g_app.FinishMovie();
         g_app.SetScreen(kScreenSaveLoad);
         Screen* saveLoad = g_app.GetScreen(kScreenSaveLoad);
         if (saveLoad != nullptr) {
