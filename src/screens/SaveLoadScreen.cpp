@@ -179,12 +179,15 @@ void SaveLoadScreen::HandleInput() {
             page = (page + kPages - 1) % kPages;
             selectedRow = -1;
             Redraw();
+            // A wheel has no release: without this the next notch would count as a repeat.
+            if (code == kInputWheelForward) g_input.Consume();
             break;
         case platform::VK_NEXT:
         case kInputWheelBack:
             page = (page + 1) % kPages;
             selectedRow = -1;
             Redraw();
+            if (code == kInputWheelBack) g_input.Consume();
             break;
         case platform::VK_LEFT:
         case platform::VK_UP:
