@@ -3,7 +3,10 @@
 // every loaded slot passes, and what a load runs on from.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -154,6 +157,28 @@ TEST_F(SaveFile, AFailedWriteTellsThePlayerAndKeepsTheOldFileAndTheOldSlot) {
     EXPECT_EQ(g_saveSlots.SaveToSlot(4), 0);
     EXPECT_EQ(g_saveSlots.slots[4].used, 0);
     EXPECT_EQ(ReadWholeFile(Path()), old);
+}
+
+TEST_F(SaveFile, AKillAtAnyMomentOfASaveLeavesTheOldFileOrTheNewOneWhole) {
+    ASSERT_EQ(g_saveSlots.SaveToSlot(0), 1);
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int32_t n = 0;; ++n) {
+                g_scenarioState.localFlags[0] = n;
+                g_saveSlots.SaveToSlot(n % SaveSlots::kSlotCount);
+            }
+        }
+        usleep(static_cast<useconds_t>(3000 + 5000 * round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(ReadWholeFile(Path()).size(), 3136020u);
+        auto reader = std::make_unique<SaveSlots>();
+        EXPECT_EQ(reader->ReadFile(), 1);
+        EXPECT_EQ(reader->slots[0].used, 1);
+    }
 }
 
 TEST(SaveSlotChecks, PositionsAndTheGosubStackMustLieInTheCode) {
