@@ -18,9 +18,10 @@ namespace {
 
 constexpr const char* kChoiceName = "選択";
 
-// The settings screen is not built yet; until it is, its calls only release the key that
-// asked for it.
-constexpr bool kSettingsReady = false;
+// The sound page of the settings is not built yet; until it is, its calls only release the
+// key that asked for it.
+constexpr bool kSettingsReady = true;
+constexpr bool kSoundSettingsReady = false;
 constexpr bool kSaveLoadReady = true;
 
 enum ChoiceZone : int32_t {
@@ -176,7 +177,7 @@ void GameScreen::Choose(int32_t k) {
 }
 
 void GameScreen::OpenSettingsPage(int32_t page) {
-    if (kSettingsReady) {
+    if (page == 0 ? kSettingsReady : kSoundSettingsReady) {
         g_app.SetScreen(kScreenConfig);
         Screen* settings = g_app.GetScreen(kScreenConfig);
         if (settings != nullptr) {
