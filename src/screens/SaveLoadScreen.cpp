@@ -400,7 +400,9 @@ void SaveLoadScreen::SaveInto(int32_t slot, bool overwriting) {
     WriteThumbnail(saved == 1 && made);
 }
 
-void SaveLoadScreen::DeleteAll() {
+void SaveLoadScreen::DeleteAll() { DeleteAllSlots(); }
+
+int SaveLoadScreen::DeleteAllSlots() {
     auto before = std::make_unique<ScenarioState[]>(SaveSlots::kSlotCount);
     std::copy(g_saveSlots.slots, g_saveSlots.slots + SaveSlots::kSlotCount, before.get());
     for (int32_t n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
@@ -408,11 +410,12 @@ void SaveLoadScreen::DeleteAll() {
         // The file still holds every game: so must the list.
         std::copy(before.get(), before.get() + SaveSlots::kSlotCount, g_saveSlots.slots);
         platform::MessageBox(g_app.mainWindow, kDeleteFailed, g_app.identity.CStr(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        return;
+        return 0;
     }
     // A later save into an emptied slot without a thumbnail (an AutoSave) must not show the
     // deleted game's picture.
     for (int32_t n = 0; n < SaveSlots::kSlotCount; ++n) platform::DeleteFile(ThumbnailPath(n).c_str());
+    return 1;
 }
 
 void SaveLoadScreen::ThumbnailName(int32_t slot, char* name) {

@@ -61,6 +61,9 @@ public:
     int32_t NextFocus(int32_t focus, int32_t key) const;
     // The slot of the selected row on this page, −1 for none.
     int32_t SelectedSlot() const { return selectedRow >= 0 ? page * kRows + selectedRow : -1; }
+    // Empties every slot, writes the save file and removes the slots' thumbnails; when the
+    // file cannot be written the player is told, the slots stay and the result is 0.
+    static int DeleteAllSlots();
     // The thumbnail file of slot s: the program folder, "cg\p_SaveThumb" and two digits.
     static std::string ThumbnailPath(int32_t slot);
     static void ThumbnailName(int32_t slot, char* name);
