@@ -452,3 +452,33 @@ TEST(SaveLoadText, DatesAndTheCommentPreviewNeverSplitACharacter) {
     SaveLoadScreen::ThumbnailName(37, name);
     EXPECT_STREQ(name, "p_SaveThumb37");
 }
+
+TEST_F(SaveLoad, TheTrialMenuOpensTheLoadScreenAndItsLoadGoesOnInTheGame) {
+    GameDriver driver(folder.Path());
+    StartIn(driver, "3");
+    ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
+    ClickAt(driver, kTitleUp + 300, kTextX, kTextY);
+    driver.Key(kTitleUp + 400, 'S');
+    ClickAt(driver, kTitleUp + 800, kRowX, RowY(0));
+    driver.At(kTitleUp + 1100, [] {
+        ASSERT_EQ(g_saveSlots.slots[0].used, 1);
+        // No path of the game enters the trial menu; it is put there as a start menu would be.
+        g_app.SetScreen(kScreenTrialMenu);
+        g_app.ResetCurrentScreen();
+    });
+    driver.Key(kTitleUp + 1500, 'L');
+    driver.At(kTitleUp + 1800, [] {
+        ASSERT_EQ(g_app.currentScreen, kScreenSaveLoad);
+        EXPECT_EQ(Slots()->returnScreen, kScreenTrialMenu);
+        EXPECT_EQ(Slots()->saveLoadMode, 1);
+        EXPECT_EQ(g_input.zones[SaveLoadScreen::kZoneToSave].enabled, 0);
+    });
+    ClickAt(driver, kTitleUp + 1900, kRowX, RowY(0));
+    driver.At(kTitleUp + 2200, [] {
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Game()->gameState, kGameReading);
+        EXPECT_EQ(Entry(0), "「二つ目の行です。」");
+    });
+    driver.RunUntil(kTitleUp + 2300);
+    driver.Shutdown();
+}
