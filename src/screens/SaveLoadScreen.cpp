@@ -355,7 +355,8 @@ void SaveLoadScreen::ClickSlot() {
             return;
         }
         loadedSlot = s;
-        if (result == 1) g_messageWindow.DrawWindow(g_selectWindow.screenCopy);
+        // The reopened choice keeps the text box on the picture under its plates.
+        if (result == 1 && g_selectWindow.open) g_messageWindow.DrawWindow(g_selectWindow.screenCopy);
         if (opener == kScreenTitle || opener == kScreenTrialMenu) {
             g_app.SetScreen(kScreenGame);
             g_app.ResetCurrentScreen();
