@@ -56,9 +56,9 @@ int SaveSlots::RestoreGame(int32_t n) {
     g_app.PlayMusic(track, 1);
     if (Screen* screen = g_app.GetScreen(g_app.currentScreen)) screen->Notify(kLoadedCode);
 
-    // Weather of the game left behind must not run over the loaded one; the loaded one
-    // starts on its own stage.
-    g_environmentEffect.Stop();
+    // Weather of the game left behind must not run over the loaded one (nor bring its picture
+    // back); the loaded one starts on its own stage.
+    g_environmentEffect.StopWithoutRestore();
     g_script.RestoreStage();
     if (current.envEffect != 0) g_environmentEffect.Start(current.envEffect);
     RestoreSounds(current);

@@ -365,4 +365,8 @@ private:
     uint8_t OnCgRect(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
+
+    // ---- Environment effect commands (EnvironmentCommands.cpp) ----
+    static const HandlerRow kEnvironmentHandlers[];
+    uint8_t OnEffectEnv(const ScriptOpcodeInfo&, const Operands&, int);
 };
