@@ -19,6 +19,7 @@
 #include "app/InputManager.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
+#include "effects/EnvironmentEffect.h"
 #include "engine/MemoryFile.h"
 #include "engine/PngCodec.h"
 #include "engine/StreamScrambler.h"
@@ -480,5 +481,46 @@ TEST_F(SaveLoad, TheTrialMenuOpensTheLoadScreenAndItsLoadGoesOnInTheGame) {
         EXPECT_EQ(Entry(0), "「二つ目の行です。」");
     });
     driver.RunUntil(kTitleUp + 2300);
+    driver.Shutdown();
+}
+
+TEST_F(SaveLoad, TheWeatherOfTheSavedGameComesBackAndTheRunningOneStops) {
+    std::ofstream(folder.File("velmo_sce.txt"), std::ios::binary)
+        << "$ start\r\nCF BGA\r\nEF 0\r\n\"雪の前。\"\r\nEFE 3\r\n\"雪の中。\"\r\nEFES\r\n\"雪の後。\"\r\n";
+    GameDriver driver(folder.Path());
+    StartIn(driver, "3");
+    ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
+    // Slot 2 without weather, slot 1 in the snow.
+    driver.Key(kTitleUp + 300, 'S');
+    ClickAt(driver, kTitleUp + 700, kRowX, RowY(1));
+    driver.Key(kTitleUp + 1000, platform::VK_ESCAPE);
+    ClickAt(driver, kTitleUp + 1400, kTextX, kTextY);
+    driver.At(kTitleUp + 1600, [] {
+        EXPECT_EQ(Entry(0), "雪の中。");
+        EXPECT_EQ(g_environmentEffect.kind, 3);
+    });
+    driver.Key(kTitleUp + 1700, 'S');
+    ClickAt(driver, kTitleUp + 2100, kRowX, RowY(0));
+    driver.Key(kTitleUp + 2400, platform::VK_ESCAPE);
+    ClickAt(driver, kTitleUp + 2800, kTextX, kTextY);
+    driver.At(kTitleUp + 3000, [] {
+        EXPECT_EQ(Entry(0), "雪の後。");
+        EXPECT_EQ(g_environmentEffect.kind, 0);
+    });
+    driver.Key(kTitleUp + 3100, 'L');
+    ClickAt(driver, kTitleUp + 3500, kRowX, RowY(0));
+    driver.At(kTitleUp + 3800, [] {
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Entry(0), "雪の中。");
+        EXPECT_EQ(g_environmentEffect.kind, 3);
+    });
+    driver.Key(kTitleUp + 3900, 'L');
+    ClickAt(driver, kTitleUp + 4300, kRowX, RowY(1));
+    driver.At(kTitleUp + 4600, [] {
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Entry(0), "雪の前。");
+        EXPECT_EQ(g_environmentEffect.kind, 0);
+    });
+    driver.RunUntil(kTitleUp + 4700);
     driver.Shutdown();
 }
