@@ -300,11 +300,13 @@ int SaveLoadScreen::Activate(int32_t id) {
         case kZoneToLoad:
             saveLoadMode = 1;
             LoadPartsPicture();
+            SwitchModeZone(kZoneToSave);
             return 1;
         case kZoneToSave:
             if (SaveModeOffered()) {
                 saveLoadMode = 0;
                 LoadPartsPicture();
+                SwitchModeZone(kZoneToLoad);
             }
             return 1;
         case kZoneDeleteAll: OpenDialog(kStepDeleteAll); return 0;
@@ -320,6 +322,13 @@ int SaveLoadScreen::Activate(int32_t id) {
         case kZoneNo: WriteThumbnail(false); return 0;
         default: return 1;
     }
+}
+
+void SaveLoadScreen::SwitchModeZone(int32_t zone) {
+    // The button now leads back: its zone changes with the mode, and the cursor on it with it.
+    SetHotZones();
+    if (hoverId == kZoneToLoad || hoverId == kZoneToSave) hoverId = zone;
+    if (focusId == kZoneToLoad || focusId == kZoneToSave) focusId = zone;
 }
 
 void SaveLoadScreen::OpenDialog(int32_t dialogStep) {

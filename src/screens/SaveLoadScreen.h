@@ -98,6 +98,7 @@ private:
     void Redraw();
     void RedrawDialog();
     void OpenDialog(int32_t dialogStep);
+    void SwitchModeZone(int32_t zone);
     void DeleteAll();
     void SaveInto(int32_t slot, bool overwriting);
     void DrawRows(PixelSurface* target);

@@ -279,22 +279,27 @@ TEST_F(SaveLoad, AGameSavedWhileAChoiceWaitsShowsTheChoiceAgainAfterALoadFromThe
         EXPECT_EQ(Slots()->saveLoadMode, 1);
         EXPECT_EQ(g_input.zones[SaveLoadScreen::kZoneToSave].enabled, 1);
     });
-    ClickAt(driver, kTitleUp + 2400, kRowX, RowY(1));
-    driver.At(kTitleUp + 2700, [] {
+    // Opened from the game, the mode button goes to save mode and back.
+    ClickAt(driver, kTitleUp + 2340, 560, 25);
+    driver.At(kTitleUp + 2480, [] { EXPECT_EQ(Slots()->saveLoadMode, 0); });
+    ClickAt(driver, kTitleUp + 2540, 560, 25);
+    driver.At(kTitleUp + 2680, [] { EXPECT_EQ(Slots()->saveLoadMode, 1); });
+    ClickAt(driver, kTitleUp + 2740, kRowX, RowY(1));
+    driver.At(kTitleUp + 3000, [] {
         EXPECT_EQ(g_app.currentScreen, kScreenGame);
         EXPECT_EQ(g_selectWindow.open, 1);
         EXPECT_EQ(g_input.zones[12].enabled, 1);
         EXPECT_EQ(Entry(0), "選択肢@n1. 一つ目@n2. 二つ目@n");
     });
     // The choice works as before the save.
-    driver.Key(kTitleUp + 2800, platform::VK_DOWN);
-    driver.Key(kTitleUp + 2860, platform::VK_DOWN);
-    driver.Key(kTitleUp + 2920, platform::VK_RETURN);
-    driver.At(kTitleUp + 3100, [] {
+    driver.Key(kTitleUp + 3100, platform::VK_DOWN);
+    driver.Key(kTitleUp + 3160, platform::VK_DOWN);
+    driver.Key(kTitleUp + 3220, platform::VK_RETURN);
+    driver.At(kTitleUp + 3400, [] {
         EXPECT_EQ(g_selectWindow.open, 0);
         EXPECT_EQ(Entry(0), "二つ目の行。");
     });
-    driver.RunUntil(kTitleUp + 3200);
+    driver.RunUntil(kTitleUp + 3500);
     driver.Shutdown();
 }
 
