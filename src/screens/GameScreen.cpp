@@ -210,6 +210,7 @@ int GameScreen::DrawStep() {
     DuckAmbient();
     if (g_app.currentScreen != kScreenGame) return 0;
     g_screenOverlay.DrawCursor();
+    if (!g_selectWindow.open) g_screenOverlay.DrawBlinks();
     g_screenOverlay.DrawVolume();
     g_screenOverlay.DrawQuickNotice();
     g_screenOverlay.DrawFullAnimes();

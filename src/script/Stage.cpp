@@ -104,6 +104,7 @@ int32_t Script::SetLayerAuto(int32_t layer, const char* name) {
 }
 
 void Script::DrawBackground() {
+    g_defineFile.SetupFullAnime(backgroundName, backgroundSurface);
     if (!backCanvas || !HasPixels(backgroundSurface)) return;
     backCanvas->Blit(0, 0, backgroundSurface, nullptr);
 }
@@ -181,6 +182,8 @@ int Script::ColorFill(uint8_t r, uint8_t g, uint8_t b, int32_t milliseconds, int
         for (int32_t step = 0; step < 16 && back && backCanvas; ++step) {
             back->DissolveStep(0, 0, backCanvas, &whole, step);
             if (g_app.display) g_app.display->Present(&whole);
+            // The fade blocks the loop; the music stream must not run dry meanwhile.
+            g_app.PumpMusic();
             platform::Sleep(static_cast<uint32_t>(milliseconds / 16));
         }
         g_effectPlayer.Start(backCanvas, 0, nullptr);
@@ -203,9 +206,13 @@ void Script::Refresh(PixelSurface* surface) {
 }
 
 void Script::SetMessageWindowStyle(int32_t style) {
-    if (style >= 0 && style <= 4) g_messageWindow.SetStyle(style);
-    g_systemSettings.data.windowStyle = style;
-    g_messageWindow.CaptureBackground(backCanvas);
+    // Only a style the window has is kept, so the settings file never holds another.
+    if (style >= 0 && style <= 4) {
+        g_messageWindow.SetStyle(style);
+        g_systemSettings.data.windowStyle = style;
+    }
+    // The box lies over the picture as shown, colour mode and all.
+    g_messageWindow.CaptureBackground(TintedCanvas());
 }
 
 void Script::RestoreCanvasFilter(int32_t flag) {
