@@ -288,7 +288,7 @@ int ScreenOverlay::DrawQuickNotice() {
     NoticeText(noticeKind, noticeSlot, text, sizeof text);
     if (text[0] == 0) return 0;
     noticeLayout.ClearSurface();
-    noticeLayout.RenderAll(text);
+    noticeLayout.ResetAndRender(text);
     PixelSurface* drawn = noticeLayout.GetSurface();
     const Rect area = {0, 0, kNoticeRect.right - kNoticeRect.left, kNoticeRect.bottom - kNoticeRect.top};
     if (drawn != nullptr) back->BlitKey(kNoticeRect.left, kNoticeRect.top, drawn, &area, kKey);
@@ -335,13 +335,12 @@ void ScreenOverlay::AddKutiAnimeInGroup(int32_t slot, const char* name, Surface*
     if (slot < 0 || slot >= kLipSlots || name == nullptr || name[0] == 0) return;
     const KutiEntry* entry = g_defineFile.FindKutiInGroup(name, group != nullptr ? group : "");
     if (entry == nullptr || surface == nullptr) {
-        lipPending[slot] = 0;
+        groupLipPending[slot] = 0;
         return;
     }
-    lips[slot] = LipSlot{surface,        entry->frameX, entry->frameY, entry->frameWidth, entry->frameHeight, 0, 0,
-                         x + entry->offsetX, entry->offsetY, 0};
-    lipStart[slot] = Now() + static_cast<uint32_t>(lipDelay);
-    lipPending[slot] = 1;
+    groupLips[slot] = LipSlot{surface, entry->frameX, entry->frameY, entry->frameWidth, entry->frameHeight, 0, 0,
+                              x + entry->offsetX, entry->offsetY, 0};
+    groupLipPending[slot] = 1;
 }
 
 void ScreenOverlay::DrawFrame(Surface* surface, const Rect& source, int32_t x, int32_t y, int32_t maskX,
@@ -360,15 +359,19 @@ void ScreenOverlay::DrawFrame(Surface* surface, const Rect& source, int32_t x, i
 
 void ScreenOverlay::DrawKutiAnimes() {
     if (g_systemSettings.data.g_animeKutiEnable == 0) return;
-    for (int32_t i = 0; i < kLipSlots; ++i) {
-        if (lipPending[i] != 1) continue;
-        LipSlot& lip = lips[i];
-        lip.counter = 0;
-        const Rect source = {lip.frameX, lip.frameY, lip.frameX + lip.frameWidth, lip.frameY + lip.frameHeight};
-        DrawFrame(lip.surface, source, lip.screenX, lip.screenY, lip.maskX, lip.maskY);
+    // The background first, then the characters standing on it.
+    for (LipSlot* table : {groupLips, lips}) {
+        int32_t* pending = table == lips ? lipPending : groupLipPending;
+        for (int32_t i = 0; i < kLipSlots; ++i) {
+            if (pending[i] != 1) continue;
+            LipSlot& lip = table[i];
+            lip.counter = 0;
+            const Rect source = {lip.frameX, lip.frameY, lip.frameX + lip.frameWidth, lip.frameY + lip.frameHeight};
+            DrawFrame(lip.surface, source, lip.screenX, lip.screenY, lip.maskX, lip.maskY);
+        }
+        // Every slot is finished once drawn, layers 10 to 19 and later background frames too.
+        for (int32_t i = 0; i < kLipSlots; ++i) pending[i] = 0;
     }
-    // Every slot is finished once drawn, layers 10 to 19 and later background frames too.
-    for (int32_t i = 0; i < kLipSlots; ++i) lipPending[i] = 0;
 }
 
 // ---- Loop animations ----

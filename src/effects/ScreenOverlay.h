@@ -139,6 +139,9 @@ public:
 
     LipSlot lips[kLipSlots] = {};
     int32_t lipPending[kLipSlots] = {};
+    // The background's frames keep slots of their own, so they never take a layer's.
+    LipSlot groupLips[kLipSlots] = {};
+    int32_t groupLipPending[kLipSlots] = {};
     int32_t lipDelay = kLipDelay;
     uint32_t lipStart[kLipSlots] = {};
 

@@ -205,7 +205,8 @@ void Script::DrawScriptText(int32_t x, int32_t y, int32_t width, int32_t height,
     PixelSurface* drawn = textLayout.GetSurface();
     if (back == nullptr || drawn == nullptr) return;
     textLayout.ClearSurface();
-    textLayout.RenderAll(text != nullptr ? text : "");
+    // Every text starts at the surface's top-left, not where the previous one ended.
+    textLayout.ResetAndRender(text != nullptr ? text : "");
     const Rect source = {0, 0, Clamp(width, 0, drawn->Width()), Clamp(height, 0, drawn->Height())};
     back->BlitKey(x, y, drawn, &source, kTextKey);
 }
