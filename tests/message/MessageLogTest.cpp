@@ -52,6 +52,8 @@ TEST(MessageLog, ReferencesAreReplacedByTheirValuesAtPushTime) {
         {"@{hero}", "77"},               // the alias names global flag 7
         {"@{fog}", "4"},                 // no such alias: the name itself, "og" reads as 0
         {"@x@", "@x@"},                  // other codes stay as they are
+        // Numbers beyond their tables name nothing.
+        {"[@s121][@f800][@g800][@f-01][@g-99]", "[][][][][]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
     g_script.aliases.Clear();
