@@ -30,7 +30,7 @@ mrp anime_cursor
 # from x 112 the 400-pixel bar filled (rows 0-31) and empty (rows 32-63).
 convert -size 512x64 xc:'#ff00ff' \
   -fill '#1d2b53' -draw 'roundrectangle 2,2 109,29 8,8' -draw 'roundrectangle 2,34 109,61 8,8' \
-  -font "$gothic" -pointsize 16 -fill '#fff1e8' -annotate +14+21 'ボイス' -annotate +14+53 'ミュージック' \
+  -font "$gothic" -pointsize 14 -fill '#fff1e8' -annotate +10+21 'ボイス' -annotate +10+53 'ミュージック' \
   -fill '#ffec27' -draw 'rectangle 112,8 511,23' \
   -fill '#ffa300' -draw 'rectangle 112,8 511,10' \
   -fill '#5f574f' -draw 'rectangle 112,40 511,55' \

@@ -195,7 +195,12 @@ uint8_t Script::OnTextInit(const ScriptOpcodeInfo& info, const Operands& ops, in
     // The surface never outgrows the screen it is copied to.
     textLayout.Attach(g_app.display, Clamp(ops.items[0].value, 1, kScreenWidth),
                       Clamp(ops.items[1].value, 1, kScreenHeight));
-    // A fresh surface starts from the default style; the script's own style stays in force.
+    // The new surface's margins with the script's own font.
+    TextStyle sized = {};
+    if (textLayout.GetDefaultStyle(&sized) == kStatusOk) {
+        sized.font = textStyle.font;
+        textStyle = sized;
+    }
     textLayout.SetStyle(&textStyle);
     return info.opcode;
 }
