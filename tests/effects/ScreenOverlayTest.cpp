@@ -136,8 +136,12 @@ TEST_F(ScreenOverlayTest, VolumeBarsAreFourPixelsALevelAndTheIndicatorGoesAtItsD
         ASSERT_EQ(overlay_->DrawVolume(), 1);
         EXPECT_EQ(Back(144, 10), kBlue);
         const auto bar = [&](int y, int length) {
-            if (length > 0) EXPECT_EQ(Back(256 + length - 1, y), kRed) << int(c.voice) << "/" << int(c.music);
-            if (length < 400) EXPECT_EQ(Back(256 + length, y), kGreen) << int(c.voice) << "/" << int(c.music);
+            if (length > 0) {
+                EXPECT_EQ(Back(256 + length - 1, y), kRed) << int(c.voice) << "/" << int(c.music);
+            }
+            if (length < 400) {
+                EXPECT_EQ(Back(256 + length, y), kGreen) << int(c.voice) << "/" << int(c.music);
+            }
         };
         bar(10, c.voiceBar);
         bar(42, c.musicBar);
