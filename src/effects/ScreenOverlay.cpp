@@ -15,7 +15,6 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "script/DefineFile.h"
-#include "script/Script.h"
 
 namespace {
 
@@ -86,6 +85,7 @@ int ScreenOverlay::Init() {
 }
 
 void ScreenOverlay::Release() {
+    for (BlinkSlot& slot : blinks) DestroyOwned(slot.open);
     DestroyOwned(cursorImage);
     DestroyOwned(cursorSave);
     DestroyOwned(volumeImage);
@@ -129,6 +129,15 @@ void ScreenOverlay::StartBlink(int32_t layer, const char* name, Surface* layerSu
     blinkOn[layer] = 1;
 }
 
+void ScreenOverlay::StopAllBlinks() {
+    for (int32_t i = 0; i < kLayerSlots; ++i) {
+        // A blink cut short puts the open eyes back.
+        if (blinkOn[i] != 0 && blinks[i].counter != 0) DrawBlinkFrame(i, 0);
+        blinkOn[i] = 0;
+        blinks[i].counter = 0;
+    }
+}
+
 void ScreenOverlay::StopBlink(int32_t layer) {
     if (layer == -1) {
         for (int32_t i = 0; i < kLayerSlots; ++i) blinkOn[i] = 0;
@@ -143,15 +152,28 @@ void ScreenOverlay::SetBlinkTiming(const BlinkTiming& value) {
     g_defineFile.blinkTiming = value;
 }
 
-// Frame 0 puts the open eyes of the shown stage back; frames 1 and 2 lie side by side at the
-// entry's frame position and are drawn through the layer's own mask of the eye area.
+// Frame 0 puts back the open eyes kept when the blink began; frames 1 and 2 lie side by side
+// at the entry's frame position and are drawn through the layer's own mask of the eye area.
 void ScreenOverlay::DrawBlinkFrame(int32_t layer, int32_t frame) {
-    const BlinkSlot& slot = blinks[layer];
+    BlinkSlot& slot = blinks[layer];
     PixelSurface* back = g_app.backSurface;
-    if (back == nullptr) return;
+    if (back == nullptr || slot.frameWidth < 1 || slot.frameHeight < 1) return;
     const Rect area = {slot.screenX, slot.screenY, slot.screenX + slot.frameWidth, slot.screenY + slot.frameHeight};
-    if (g_script.shownCopy != nullptr) back->Blit(area.left, area.top, g_script.shownCopy, &area);
-    if (frame > 0 && HasPixels(slot.surface)) {
+    const Rect kept = {0, 0, slot.frameWidth, slot.frameHeight};
+    if (frame != 0 && slot.counter == 1 && g_app.display != nullptr) {
+        if (slot.open == nullptr) slot.open = g_app.display->CreateDrawingSurface(0);
+        if (slot.open != nullptr && (slot.open->Width() != slot.frameWidth || slot.open->Height() != slot.frameHeight)) {
+            slot.open->Create(slot.frameWidth, slot.frameHeight);
+        }
+        if (slot.open != nullptr) slot.open->Blit(0, 0, back, &area);
+    }
+    if (frame == 0) {
+        if (slot.open != nullptr) back->Blit(area.left, area.top, slot.open, &kept);
+        g_updateRects.Add(area);
+        return;
+    }
+    if (slot.open != nullptr) back->Blit(area.left, area.top, slot.open, &kept);
+    if (HasPixels(slot.surface)) {
         const int32_t left = slot.frameX + (frame - 1) * slot.frameWidth;
         const Rect source = {left, slot.frameY, left + slot.frameWidth, slot.frameY + slot.frameHeight};
         back->BlitMask(area.left, area.top, slot.surface, &source, slot.surface, slot.maskX, slot.maskY);
@@ -371,6 +393,14 @@ void ScreenOverlay::DrawKutiAnimes() {
         }
         // Every slot is finished once drawn, layers 10 to 19 and later background frames too.
         for (int32_t i = 0; i < kLipSlots; ++i) pending[i] = 0;
+    }
+}
+
+void ScreenOverlay::DropLipFrames(const Surface* surface) {
+    if (surface == nullptr) return;
+    for (int32_t i = 0; i < kLipSlots; ++i) {
+        if (lips[i].surface == surface) lipPending[i] = 0;
+        if (groupLips[i].surface == surface) groupLipPending[i] = 0;
     }
 }
 

@@ -35,6 +35,7 @@ public:
         int32_t counter;
         uint32_t nextTime;  // when the next blink (or its next frame) is due
         int32_t period;     // ms between two blinks
+        PixelSurface* open; // the open eyes as the screen showed them when the blink began
     };
     struct LipSlot {
         Surface* surface;
@@ -69,6 +70,8 @@ public:
     // Blink data of character layers; StopBlink(−1) stops every layer.
     void StartBlink(int32_t layer, const char* name, Surface* layerSurface, int32_t layerX);
     void StopBlink(int32_t layer);
+    // Stops every layer's blinking and nothing else: the stage is no longer on the screen.
+    void StopAllBlinks();
     void SetBlinkTiming(const BlinkTiming& timing);
     // One blink step of every blinking layer (the game screen's pass).
     void DrawBlinks();
@@ -101,6 +104,8 @@ public:
     void AddKutiAnime(int32_t slot, const char* name, Surface* layerSurface, int32_t layerX);
     void AddKutiAnimeInGroup(int32_t slot, const char* name, Surface* surface, int32_t x, const char* group);
     void DrawKutiAnimes();
+    // Forgets the pending frames drawn from `surface`: its picture is gone from the stage.
+    void DropLipFrames(const Surface* surface);
 
     // Looping animations of the background.
     void AddFullAnime(int32_t slot, const char* name, Surface* surface, int32_t x);

@@ -248,6 +248,49 @@ TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreDrawnOnceAndBlinkingStopsOnEver
     for (int32_t i = 0; i < ScreenOverlay::kLayerSlots; ++i) EXPECT_EQ(overlay_->blinkOn[i], 0) << i;
 }
 
+TEST_F(ScreenOverlayTest, ABlinkShowsHalfClosedClosedHalfClosedThenTheOpenEyesAgain) {
+    // The layer: visible half white, frames red (half closed) and green (closed) below it at
+    // (0, 100); an opaque mask. The eyes stand at (10, 20) of the picture, 8x4.
+    PixelSurface* layer = Surface(200, 104, 0x00FFFFFF);
+    Fill(layer, {0, 100, 8, 104}, kRed);
+    Fill(layer, {8, 100, 16, 104}, kGreen);
+    MepachiEntry& eyes = g_defineFile.mepachi[0];
+    eyes = MepachiEntry{};
+    std::strcpy(eyes.name, "chE");
+    eyes.frameY = 100;
+    eyes.frameWidth = 8;
+    eyes.frameHeight = 4;
+    eyes.offsetX = 10;
+    eyes.offsetY = 20;
+    g_defineFile.mepachiCount = 1;
+    BlinkTiming timing = {1000, 0, 0};
+    overlay_->timing = &timing;
+    g_systemSettings.data.g_animeMepachiEnable = 1;
+    overlay_->StartBlink(3, "chE", layer, 50);  // eyes on the screen at (60, 600 - 100 + 20)
+    const int x = 62, y = 521;
+    struct Step {
+        uint32_t at;
+        uint32_t shown;
+    };
+    for (const Step& step : {Step{999, kGrey}, Step{1000, kRed}, Step{1060, kGreen}, Step{1120, kRed},
+                             Step{1180, kGrey}, Step{2100, kGrey}, Step{2180, kRed}}) {
+        Advance(kStart + step.at);
+        overlay_->DrawBlinks();
+        EXPECT_EQ(Back(x, y) & 0x00F0F0F0, step.shown & 0x00F0F0F0) << step.at;
+    }
+    // Stopped in the middle of a blink: the open eyes come back.
+    overlay_->StopAllBlinks();
+    EXPECT_EQ(Back(x, y), kGrey);
+    EXPECT_EQ(overlay_->blinkOn[3], 0);
+    // Switched off in the settings: no blink at all.
+    g_systemSettings.data.g_animeMepachiEnable = 0;
+    overlay_->StartBlink(3, "chE", layer, 50);
+    Advance(kStart + 5000);
+    overlay_->DrawBlinks();
+    EXPECT_EQ(Back(x, y), kGrey);
+    overlay_->timing = nullptr;
+}
+
 TEST_F(ScreenOverlayTest, QuickNoticeNamesTheSlotFromEightyNineAndItsDate) {
     ScenarioState& slot = g_saveSlots.slots[93];
     const ScenarioState saved = slot;

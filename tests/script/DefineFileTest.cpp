@@ -337,6 +337,10 @@ TEST_F(DefineFileTest, TheStageTakesLipFramesAndLoopsAndALoopWithoutFramesIsRefu
     EXPECT_EQ(overlay.groupLipPending[0], 1);
     EXPECT_EQ(overlay.groupLips[0].screenX, 30);
     EXPECT_EQ(overlay.groupLips[0].screenY, 40);
+    // A cleared layer takes its pending mouth along; the background keeps its own.
+    g_script.ClearLayer(2);
+    EXPECT_EQ(overlay.lipPending[2], 0);
+    EXPECT_EQ(overlay.groupLipPending[0], 1);
     g_defineFile.SetupLipSync("カイ");  // nobody's group: the previous frames are finished
     EXPECT_EQ(overlay.lipPending[2], 0);
     EXPECT_EQ(overlay.groupLipPending[0], 0);
