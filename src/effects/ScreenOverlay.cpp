@@ -95,6 +95,10 @@ void ScreenOverlay::Release() {
     cursorOn = 0;
     volumeShown = false;
     noticeOn = 0;
+    // The stage's surfaces go with the script: nothing may point at them any more.
+    for (int32_t i = 0; i < kLayerSlots; ++i) blinkOn[i] = 0;
+    for (int32_t i = 0; i < kLipSlots; ++i) lipPending[i] = groupLipPending[i] = 0;
+    ClearFullAnimes();
 }
 
 // ---- Blinking ----

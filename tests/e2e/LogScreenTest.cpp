@@ -159,3 +159,29 @@ TEST_F(LogScreen, ScrollingStopsAtTheOldestPageOfAShortAndAFullLog) {
     }
     driver.RunUntil(at);
 }
+
+// Up opens the log on its newest page: the last three lines stand in the three rows, the
+// newest at the bottom, and nothing of an older one is drawn.
+TEST_F(LogScreen, UpShowsTheLastThreeLinesInTheirRowsNewestAtTheBottom) {
+    Start("\"一行目の文。\"\r\n\"二行目の文。\"\r\n\"三行目の文。\"\r\n\"四行目の文。\"\r\n");
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    for (uint32_t i = 1; i <= 3; ++i) ClickAt(kTitleUp + 100 * i, kTextX, kTextY);
+    driver.Key(kTitleUp + 500, platform::VK_UP);
+    std::vector<int> changedRows;
+    driver.At(kTitleUp + 700, [&] {
+        ASSERT_EQ(Game()->mode, GameScreen::kModeBacklog);
+        EXPECT_EQ(g_messageWindow.logCount, 4);
+        PixelSurface* empty = g_messageWindow.surfaces[MessageWindow::kLogSnapshot];
+        ASSERT_NE(empty, nullptr);
+        for (int row = 0; row < 3; ++row) {
+            const int top = 396 - 145 * row;
+            const Rect band = {20, top, 750, top + 60};
+            changedRows.push_back(Pixels(g_app.backSurface, band) != Pixels(empty, band) ? 1 : 0);
+        }
+        // The rows hold entries 0, 1 and 2 from the bottom up.
+        EXPECT_STREQ(g_messageWindow.logText[g_messageWindow.logTop], "四行目の文。");
+        EXPECT_STREQ(g_messageWindow.logText[g_messageWindow.logTop + 2], "二行目の文。");
+    });
+    driver.RunUntil(kTitleUp + 800);
+    EXPECT_EQ(changedRows, (std::vector<int>{1, 1, 1}));
+}
