@@ -385,4 +385,8 @@ private:
     uint8_t OnTextInit(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnTextOut(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnTextDraw(const ScriptOpcodeInfo&, const Operands&, int);
+
+    // ---- Environment effect commands (EnvironmentCommands.cpp) ----
+    static const HandlerRow kEnvironmentHandlers[];
+    uint8_t OnEffectEnv(const ScriptOpcodeInfo&, const Operands&, int);
 };
