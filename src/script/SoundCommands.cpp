@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/SaveSlots.h"
 #include "debug/FlagWindow.h"
 #include "platform/MessageBox.h"
 #include "script/FlagArithmetic.h"

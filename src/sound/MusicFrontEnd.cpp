@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/SaveSlots.h"
 #include "app/ScenarioState.h"
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"

@@ -4,6 +4,7 @@
 // report success, and the game goes on silently.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "platform/Window.h"
 
 class SoundBuffer;
+namespace platform {
+class AudioDevice;
+}
 
 // The part that holds the sound pack: its reader, the window, the disabled flag and its path.
 class SoundDevice {
@@ -109,12 +113,15 @@ public:
     // Test hook: when set, every call above that plays, stops, fades, loads, sets a volume or
     // a frequency, or makes or releases a channel appends one line ("play 0x10000", …).
     static std::vector<std::string>* trace;
+    // Test hook: Init makes a device without output, mixed only through Device()->Mix.
+    static bool pullModeForTests;
+    platform::AudioDevice* Device() const { return device_.get(); }
 
 private:
     bool Refused() const { return disabled == 1 || initialised_ == 0; }
     SoundBuffer* Find(int32_t handle, int32_t* duplicate) const;
-    int32_t TakeChannel(SoundBuffer* made);
 
+    std::unique_ptr<platform::AudioDevice> device_;
     SoundBuffer** channels_ = nullptr;
     int32_t channelCount_ = 0;
     int initialised_ = 0;
