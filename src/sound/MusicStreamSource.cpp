@@ -161,6 +161,7 @@ int32_t MusicStream::OpenOggStream(const char* name) {
         state->start = entryStart_ + 8;
         pcmLength_ = U32At(head + 4);
         DataHook(head + 4, 4);
+        state->limited = true;
         state->limit = pcmLength_;
     } else {
         streamFile_->Close();
@@ -191,7 +192,7 @@ int32_t MusicStream::OpenOggStream(const char* name) {
     pcmFormat_.blockAlign = static_cast<uint16_t>(info->channels * 2);
     pcmFormat_.avgBytesPerSec = pcmFormat_.samplesPerSec * pcmFormat_.blockAlign;
     pcmFormat_.extraSize = 0;
-    if (pcmLength_ == 0) {
+    if (!state->limited) {
         // A bare stream carries no length; its decoder knows it.
         const ogg_int64_t frames = ov_pcm_total(&state->file, -1);
         if (frames > 0) pcmLength_ = static_cast<uint32_t>(std::min<int64_t>(frames * pcmFormat_.blockAlign, UINT32_MAX - 3));
@@ -277,7 +278,7 @@ uint32_t MusicStream::DecodeOgg(uint8_t* memory, uint32_t length) {
                         }
                     }
                     uint64_t bytes = static_cast<uint64_t>(got) * state->channels * 2;
-                    if (state->limit != 0 && oggDecoded_ + bytes >= state->limit) {
+                    if (state->limited && oggDecoded_ + bytes >= state->limit) {
                         bytes = state->limit > oggDecoded_ ? state->limit - oggDecoded_ : 0;
                         state->limitReached = true;
                     }

@@ -15,11 +15,12 @@ struct MusicStream::OggState {
     uint32_t end = 0;    // file offset just past the track
     uint32_t position = 0;  // read position from `start`
     int32_t channels = 0;
-    // A packed sound decodes to at most its header's length; 0 for a bare Ogg stream.
+    // A packed sound decodes to at most its header's length; a bare Ogg stream has no limit.
+    bool limited = false;
     uint64_t limit = 0;
     bool limitReached = false;
     // One decoded portion: at most 4096 samples of 16 bits.
-    uint8_t carry[8192] = {};
+    alignas(4) uint8_t carry[8192] = {};
     uint32_t carryLength = 0;
     uint32_t carryTaken = 0;
 
