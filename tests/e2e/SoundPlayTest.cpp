@@ -17,6 +17,7 @@
 #include "app/SystemSettings.h"
 #include "engine/PngCodec.h"
 #include "engine/Surface.h"
+#include "message/MessageWindow.h"
 #include "platform/AudioDevice.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -175,4 +176,47 @@ TEST_F(SoundPlay, TheNextTrackStartsAfterTheOldOneHasFadedOverThreeSeconds) {
     });
     driver.RunUntil(kTitleUp + 4000);
     EXPECT_GT(asked, 0u);
+}
+
+// Ambient slots 1 and 2 drop to ambient level 2 while a voice plays and come back after it.
+TEST_F(SoundPlay, AmbientSoundsDuckUnderAVoice) {
+    WriteTone(driver.Folder() + "/voice/w000001a.wav", 22050, 1, 440.0, 1.0, 10000.0);
+    WriteTone(driver.Folder() + "/voice/amb_a.wav", 22050, 1, 300.0, 2.0, 5000.0);
+    Start("SEPLAD 1 amb_a\r\n\"風の音。\"\r\nw000001aミナ「声の行です。」\r\n\"静か。\"\r\n");
+    VolumeSettings& v = g_systemSettings.data.volumes;
+    v.masterLevel = 100;
+    v.ambientLevel[0] = 90;
+    v.ambientLevel[2] = 60;
+    v.ambientMute[2] = 0;
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    driver.At(kTitleUp + 300, [] { EXPECT_EQ(g_app.soundManager.GetVolume(0x50000), -500); });
+    ClickAt(kTitleUp + 400, kTextX, kTextY);
+    driver.At(kTitleUp + 500, [] {
+        EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 1);
+        EXPECT_EQ(g_app.soundManager.GetVolume(0x50000), -2000);
+    });
+    // Let the voice play out.
+    driver.At(kTitleUp + 600, [] { Peak(1200); });
+    driver.At(kTitleUp + 700, [] {
+        EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 0);
+        EXPECT_EQ(g_app.soundManager.GetVolume(0x50000), -500);
+        EXPECT_STREQ(g_scenarioState.loopSounds[1], "amb_a");
+    });
+    driver.RunUntil(kTitleUp + 800);
+}
+
+// In auto mode the next line waits for the voice to end, however long the voice is.
+TEST_F(SoundPlay, AutoModeWaitsForTheVoice) {
+    WriteTone(driver.Folder() + "/voice/w000001a.wav", 22050, 1, 440.0, 3.0, 10000.0);
+    Start("w000001aミナ「声。」\r\n\"次の行。\"\r\n");
+    g_systemSettings.data.autoSpeed = 10;  // 400 ms
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    driver.Key(kTitleUp + 300, 'A');
+    driver.At(kTitleUp + 1500, [] {
+        EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 1);
+        EXPECT_STREQ(g_messageWindow.logText[0], "「声。」");
+        Peak(3100);  // the voice plays out
+    });
+    driver.At(kTitleUp + 2100, [] { EXPECT_STREQ(g_messageWindow.logText[0], "次の行。"); });
+    driver.RunUntil(kTitleUp + 2200);
 }
