@@ -96,6 +96,15 @@ TEST(AudioMixer, FrequencyResamplesWithLinearInterpolation) {
     buffer->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, 10u * 2);
 
+    // A buffer plays at its own rate until told otherwise: 22,050 Hz takes half a frame a frame.
+    auto slow = Filled(*device, {1, 22050, 16}, ramp);
+    EXPECT_EQ(slow->GetFrequency(), 22050u);
+    buffer->Stop();
+    slow->Play(false);
+    out = MixFrames(*device, 4);
+    EXPECT_EQ(out[2], 50);
+    EXPECT_EQ(out[6], 150);
+
     struct Clamp {
         uint32_t set;
         uint32_t got;

@@ -69,4 +69,15 @@ inline std::vector<uint8_t> SineOgg(uint32_t frames, int channels, int rate, dou
     return EncodeVorbis(samples.data(), frames, channels, rate, 0.4f);
 }
 
+// Noise, which Vorbis cannot squeeze into a few pages.
+inline std::vector<uint8_t> NoiseOgg(uint32_t frames, int channels, int rate) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
+    uint32_t state = 12345;
+    for (int16_t& s : samples) {
+        state = state * 1103515245u + 12345u;
+        s = static_cast<int16_t>((state >> 16) & 0x3FFF) - 0x2000;
+    }
+    return EncodeVorbis(samples.data(), frames, channels, rate, 0.4f);
+}
+
 }  // namespace soundtest
