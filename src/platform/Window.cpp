@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/KeyMap.h"
+#include "platform/MultimediaTimer.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
@@ -300,14 +301,18 @@ int GetMessage(Message* out) {
             *out = {nullptr, WM_QUIT, 0, 0};
             return 0;
         }
+        FireDueTimers();
         if (PollTranslated(out)) return 1;
         if (TakeDueTimer(out)) return 1;
         Timer* next = EarliestTimer();
         if (IsManualClock()) {
-            if (next == nullptr) return -1;
             // Nothing waits: jump the manual clock to the next timer instead of sleeping.
+            uint32_t due = 0;
+            bool tick = NextTimerDue(&due);
+            if (next != nullptr && (!tick || static_cast<int32_t>(next->due - due) < 0)) due = next->due;
+            if (next == nullptr && !tick) return -1;
             uint32_t now = GetTime();
-            if (!TimeReached(now, next->due)) AdvanceManualClock(next->due - now);
+            if (!TimeReached(now, due)) AdvanceManualClock(due - now);
             continue;
         }
         SDL_Event ev;
@@ -330,6 +335,7 @@ bool PeekMessage(Message* out) {
         *out = {nullptr, WM_QUIT, 0, 0};
         return true;
     }
+    FireDueTimers();
     if (PollTranslated(out)) return true;
     return TakeDueTimer(out);
 }

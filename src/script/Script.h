@@ -366,6 +366,13 @@ private:
     uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
 
+    // ---- Music and sound commands (SoundCommands.cpp) ----
+    static const HandlerRow kSoundHandlers[];
+    uint8_t OnMusicCommand(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnSoundEffectCommand(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnAmbientCommand(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnPitchCommand(const ScriptOpcodeInfo&, const Operands&, int);
+
 public:
     // ---- Media, effect and text commands (MediaCommands.cpp) ----
     // The rectangle TextOutDefault and TextDrawDefault use: x, y, width, height.
