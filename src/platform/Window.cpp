@@ -279,6 +279,9 @@ SDL_Renderer* CreateRendererFor(SDL_Window* window) {
         if (renderer != nullptr && !IsSoftwareRasterizer(renderer)) return renderer;
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     }
+    // The software renderer draws into the window's own framebuffer (shared memory on X11);
+    // left to itself, SDL would open an OpenGL context only to find out whether to use one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
