@@ -37,6 +37,7 @@ struct WindowRecord {
     std::vector<uint32_t> shown;
     // The window lost its contents (exposed, resized): the next present shows the picture again.
     bool repaint = false;
+    bool software = false;  // SDL's software renderer
     PresentCounts counts;
 };
 
@@ -268,6 +269,12 @@ bool IsSoftwareRasterizer(SDL_Renderer* renderer) {
     return false;
 }
 
+const char* RendererNameOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "";
+    return info.name;
+}
+
 // SDL_RENDER_DRIVER picks by name when set; otherwise the accelerated renderer only where a GPU
 // does the drawing, and SDL's software renderer everywhere else (also when the other fails).
 SDL_Renderer* CreateRendererFor(SDL_Window* window) {
@@ -287,11 +294,7 @@ SDL_Renderer* CreateRendererFor(SDL_Window* window) {
 
 }  // namespace
 
-const char* RendererName(WindowHandle window) {
-    SDL_RendererInfo info;
-    if (!IsWindowAlive(window) || SDL_GetRendererInfo(window->renderer, &info) != 0) return "";
-    return info.name != nullptr ? info.name : "";
-}
+const char* RendererName(WindowHandle window) { return IsWindowAlive(window) ? RendererNameOf(window->renderer) : ""; }
 
 bool InitVideo() {
     if (g_videoStarted) return true;
@@ -335,6 +338,7 @@ WindowHandle CreateMainWindow(const char* title, int width, int height, WindowPr
                                    SDL_WINDOW_HIDDEN);
     if (record->sdl == nullptr) return nullptr;
     record->renderer = CreateRendererFor(record->sdl);
+    record->software = std::strcmp(RendererNameOf(record->renderer), "software") == 0;
     if (record->renderer != nullptr) {
         SDL_RenderSetLogicalSize(record->renderer, width, height);
         record->texture = SDL_CreateTexture(record->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -606,10 +610,23 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         ++window->counts.uploads;
         window->counts.uploadedPixels += static_cast<uint64_t>(area.w) * area.h;
     }
+    // The software renderer draws into the window's own pixels, which keep what was drawn:
+    // at the window's own size only the changed area needs copying, and no black bars need
+    // clearing. Double-buffered renderers and a scaled picture take the whole frame.
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(window->renderer, &outputWidth, &outputHeight);
+    const bool unscaled = outputWidth == window->width && outputHeight == window->height;
+    const bool partial = unscaled && window->software && !window->repaint;
     window->repaint = false;
-    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window->renderer);
-    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    if (!unscaled || !window->software) {
+        SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(window->renderer);
+    }
+    if (partial) {
+        SDL_RenderCopy(window->renderer, window->texture, &area, &area);
+    } else {
+        SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(window->renderer);
     ++window->counts.presents;
 }

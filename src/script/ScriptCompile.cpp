@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Application.h"
@@ -323,12 +325,12 @@ int Script::AddText(const char* text, int picture, int reuse) {
         PutCodeI32(-1);
         return 1;
     }
+    textIndex.Sync(texts, textCount);
     if (reuse) {
-        for (int32_t i = 0; i < textCount; ++i) {
-            if (std::strcmp(texts[i], text) == 0) {
-                PutCodeI32(i);
-                return 1;
-            }
+        int32_t found = textIndex.Find(text);
+        if (found >= 0) {
+            PutCodeI32(found);
+            return 1;
         }
     }
     char* copy = CopyText(text);
@@ -569,14 +571,13 @@ int Script::EndPass() {
     PutCodeI32(carriedAliases);
 
     bool unresolved = false;
+    // The first label of each name, as a search in table order would find it.
+    std::unordered_map<std::string_view, int32_t> firstLabel;
+    firstLabel.reserve(static_cast<size_t>(labelCount));
+    for (int32_t j = 0; j < labelCount; ++j) firstLabel.emplace(labelNames[j], j);
     for (int32_t i = 0; i < jumpRefCount; ++i) {
-        int32_t found = -1;
-        for (int32_t j = 0; j < labelCount; ++j) {
-            if (std::strcmp(labelNames[j], jumpRefNames[i]) == 0) {
-                found = j;
-                break;
-            }
-        }
+        auto label = firstLabel.find(jumpRefNames[i]);
+        int32_t found = label != firstLabel.end() ? label->second : -1;
         if (found < 0) {
             String line("飛び先ラベル「");
             line.Append(jumpRefNames[i]);
