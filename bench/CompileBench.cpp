@@ -1,12 +1,13 @@
 // Compiling a scenario of distinct message lines, against tokenizing the same source alone:
 // "speed_vs_tokenizer" is the tokenizer's time over the compile's (1 would be as fast as
-// reading the tokens), and per-line time stays flat when the compile is linear.
+// reading the tokens), and per-line time stays flat when the compile is linear. Times are the
+// thread's processor time: the compile's durable writes wait for the disk, which is not speed.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <time.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,7 +35,11 @@ std::string DistinctScenario(int lines) {
     return platform::Utf8ToCp932(utf8.c_str());
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void BM_CompileDistinctLines(benchmark::State& state) {
     const std::string source = DistinctScenario(static_cast<int>(state.range(0)));
@@ -58,18 +63,18 @@ void BM_CompileDistinctLines(benchmark::State& state) {
         auto script = std::make_unique<Script>();
         script->compileLevel = 0;
         script->tokenizer.SetText(source.data(), static_cast<int32_t>(source.size()));
-        auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         if (script->Compile() != 1) state.SkipWithError("compile failed");
-        auto compiled = std::chrono::steady_clock::now();
+        const double compiled = ThreadSeconds();
         ScriptTokenizer tokenizer;
         tokenizer.SetText(source.data(), static_cast<int32_t>(source.size()));
         int64_t tokens = 0;
         while (tokenizer.NextTokenMax(buffer, sizeof(buffer)) == kStatusOk) ++tokens;
         benchmark::DoNotOptimize(tokens);
-        auto tokenized = std::chrono::steady_clock::now();
-        compileSeconds += Seconds(compiled - start);
-        tokenizeSeconds += Seconds(tokenized - compiled);
-        state.SetIterationTime(Seconds(compiled - start));
+        const double tokenized = ThreadSeconds();
+        compileSeconds += compiled - start;
+        tokenizeSeconds += tokenized - compiled;
+        state.SetIterationTime(compiled - start);
     }
     state.counters["speed_vs_tokenizer"] = compileSeconds > 0 ? tokenizeSeconds / compileSeconds : 0;
     state.counters["us_per_line"] =

@@ -470,6 +470,8 @@ int Script::Compile() {
     debugFullReported_ = false;
     debugRecordCount_ = 0;
     // Zero-filled, so that the reserved header word and any unresolved hole are 0 in the file.
+    // A buffer kept from an earlier compile is cleared; a new one comes zero-filled.
+    const bool codeKept = code.GetData() != nullptr && code.GetLength() == static_cast<uint32_t>(kCodeBufferSize);
     code.Allocate(kCodeBufferSize);
     debugBuffer.Allocate(kDebugBufferSize);
     if (!code.GetData() || !debugBuffer.GetData()) {
@@ -477,7 +479,7 @@ int Script::Compile() {
         lastOutcome = CompileOutcome::kProgramEnded;
         return 0;
     }
-    code.FillByte(0);
+    if (codeKept) code.FillByte(0);
     code.Seek(kImageHeaderSize);
     debugBuffer.Seek(0);
 

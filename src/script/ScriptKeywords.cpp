@@ -76,7 +76,14 @@ struct KeywordIndex {
     const ScriptKeyword* table;
     size_t count;
     std::unordered_map<std::string, size_t> first;
+    // The folded first bytes of the words: most tokens (message lines) are turned away by it.
+    bool starts[256];
 };
+
+unsigned char FoldedFirst(const char* word) {
+    unsigned char c = static_cast<unsigned char>(word[0]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
 
 }  // namespace
 
@@ -89,10 +96,14 @@ const ScriptKeyword* FindKeyword(const ScriptKeyword* table, size_t count, const
         if (candidate.table == table && candidate.count == count) index = &candidate;
     }
     if (index == nullptr) {
-        indexes.push_back({table, count, {}});
+        indexes.push_back({table, count, {}, {}});
         index = &indexes.back();
-        for (size_t i = 0; i < count; ++i) index->first.emplace(FoldedWord(table[i].word), i);
+        for (size_t i = 0; i < count; ++i) {
+            index->first.emplace(FoldedWord(table[i].word), i);
+            index->starts[FoldedFirst(table[i].word)] = true;
+        }
     }
+    if (!index->starts[FoldedFirst(token)]) return nullptr;
     auto it = index->first.find(FoldedWord(token));
     return it != index->first.end() ? &table[it->second] : nullptr;
 }
