@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/Globals.h"
+#include "engine/ZeroFill.h"
 
 ScenarioState& g_scenarioState = g_saveSlots.current;
 
@@ -18,7 +19,8 @@ void Clear(ScenarioState& state) {
 
 SaveSlots::SaveSlots() {
     Clear(current);
-    std::memset(slots, 0, sizeof(slots));
+    // The slots take megabytes and stay unwritten until a save file fills them.
+    ZeroFill(slots, sizeof(slots));
 }
 
 void SaveSlots::ResetState() { Clear(current); }
