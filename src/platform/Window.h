@@ -97,6 +97,8 @@ bool KillTimer(WindowHandle window, uintptr_t id);
 // tick still moves the clock and makes GetMessage return -1, so a test can step between them.
 bool HoldTimer(WindowHandle window, uintptr_t id, const uint32_t* until);
 bool ReleaseTimer(WindowHandle window, uintptr_t id);
+// Test hook: the interval a window timer runs at, 0 when it is not set.
+uint32_t TimerInterval(WindowHandle window, uintptr_t id);
 
 // True while the window has the input focus.
 bool IsActiveWindow(WindowHandle window);

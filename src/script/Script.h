@@ -169,6 +169,8 @@ public:
     bool compileLogBegun = false;
     int32_t firstScenarioAlias = 0;  // aliases from this index on came from the scenario compile
     bool compiledThisRun = false;    // the aliases are already in the table
+    // What the last Load's compile gave: 1 compiled, 0 failed, -1 no compile ran.
+    int compileResult = -1;
 
 private:
     void FreeTables();
@@ -365,4 +367,8 @@ private:
     uint8_t OnCgRect(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
+
+    // ---- Environment effect commands (EnvironmentCommands.cpp) ----
+    static const HandlerRow kEnvironmentHandlers[];
+    uint8_t OnEffectEnv(const ScriptOpcodeInfo&, const Operands&, int);
 };
