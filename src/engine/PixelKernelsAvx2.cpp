@@ -40,6 +40,12 @@ VELMO_AVX2 int32_t BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t 
     const __m256i evenWeight = EvenWeights(red, blue);
     const __m256i oddWeight = OddWeights(green);
     int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i s0 = Load(s + i), s1 = Load(s + i + 8);
+        __m256i d0 = Load(d + i), d1 = Load(d + i + 8);
+        Store(d + i, Join(Mix(Even(s0), Even(d0), evenWeight), Mix(Odd(s0), Odd(d0), oddWeight)));
+        Store(d + i + 8, Join(Mix(Even(s1), Even(d1), evenWeight), Mix(Odd(s1), Odd(d1), oddWeight)));
+    }
     for (; i + 8 <= n; i += 8) {
         __m256i sv = Load(s + i);
         __m256i dv = Load(d + i);
