@@ -341,7 +341,8 @@ WindowHandle CreateMainWindow(const char* title, int width, int height, WindowPr
     record->software = std::strcmp(RendererNameOf(record->renderer), "software") == 0;
     if (record->renderer != nullptr) {
         SDL_RenderSetLogicalSize(record->renderer, width, height);
-        record->texture = SDL_CreateTexture(record->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        // 0x00RRGGBB pixels as the window's own framebuffer holds them: copied, not converted.
+        record->texture = SDL_CreateTexture(record->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                             width, height);
         if (record->texture != nullptr) SDL_SetTextureBlendMode(record->texture, SDL_BLENDMODE_NONE);
     }
