@@ -105,8 +105,10 @@ bool Translate(const SDL_Event& ev, Message* out) {
                     *out = {w, WM_PAINT, 0, 0};
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // Full screen on or off: the picture is drawn again at the new scale.
                     w->repaint = true;
-                    return false;
+                    *out = {w, WM_PAINT, 0, 0};
+                    return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     w->focused = true;
                     return false;
