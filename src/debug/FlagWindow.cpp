@@ -1,5 +1,6 @@
 #include "debug/FlagWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Globals.h"
@@ -247,7 +248,10 @@ void FlagWindow::ToggleGlobalHalf() {
         height *= 2;
         globalShown = 1;
     }
-    platform::MoveWindow(dialog, r.left, r.top, r.right - r.left, height);
+    // The grown window is kept on the desktop, so the global half can be seen.
+    const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+    const int32_t top = r.top + height > screenHeight ? std::max(0, screenHeight - height) : r.top;
+    platform::MoveWindow(dialog, r.left, top, r.right - r.left, height);
 }
 
 intptr_t FlagWindowProc(platform::WindowHandle dialog, uint32_t message, uintptr_t wparam, intptr_t lparam) {

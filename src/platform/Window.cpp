@@ -116,8 +116,19 @@ void RunHostedIdle() {
     }
 }
 
+// A click gives its window the keyboard, as a window manager does (and as nothing does where
+// there is none: the main window and a debug dialog would otherwise keep whichever had it).
+void ActivateOnClick(const SDL_Event& ev) {
+    if (ev.type != SDL_MOUSEBUTTONDOWN) return;
+    WindowHandle w = FindWindow(ev.button.windowID);
+    if (w == nullptr || w->focused || w->sdl == nullptr) return;
+    SDL_SetWindowInputFocus(w->sdl);
+    w->focused = true;
+}
+
 // Turns one SDL event into a window message; false when it means nothing to the game.
 bool Translate(const SDL_Event& ev, Message* out) {
+    ActivateOnClick(ev);
     if (HostTakes(ev)) return false;
     switch (ev.type) {
         case SDL_QUIT: {
