@@ -6,6 +6,7 @@
 #include "engine/Display16.h"
 #include "engine/Surface16.h"
 #include "engine/Surface16Tables.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -356,4 +357,31 @@ TEST(Display16, SurfacesTypesAndConversion) {
     EXPECT_EQ(device.Term(), kStatusOk);
     EXPECT_EQ(device.GetConversionTable(), nullptr);
     EXPECT_EQ(device.PresentAll(), kStatusNoDC);
+}
+
+namespace {
+intptr_t IgnoreMessages(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+}  // namespace
+
+TEST(Display16, PresentConvertsTheRectangleIntoTheWindow) {
+    ASSERT_TRUE(platform::InitVideo());
+    platform::WindowHandle window = platform::CreateMainWindow("16", 200, 100, IgnoreMessages);
+    ASSERT_NE(window, nullptr);
+    {
+        Display16 device;
+        DisplayDesc desc{kDisplayDescSize, 0, 0, 200, 100, 16, window};
+        ASSERT_EQ(device.Init(&desc), kStatusOk);
+        // The dummy desktop is deeper than 16 bits: the picture goes through the 32-bit DIB.
+        EXPECT_EQ(device.GetPresentMode(), 32);
+        device.GetPrimary()->Fill(0x00FFFFFF, nullptr);
+        const platform::PresentCounts before = platform::GetPresentCounts(window);
+        Rect part = {10, 20, 110, 70};
+        EXPECT_EQ(device.Present(&part), kStatusOk);
+        const platform::PresentCounts after = platform::GetPresentCounts(window);
+        EXPECT_EQ(after.uploadedPixels - before.uploadedPixels, 100u * 50u);
+        EXPECT_EQ(device.OnPaint(), kStatusOk);
+        // The rest of the white picture is new to the window; what changed is uploaded.
+        EXPECT_GE(platform::GetPresentCounts(window).uploadedPixels - after.uploadedPixels, 200u * 100u - 100u * 50u);
+    }
+    platform::ShutdownVideo();
 }
