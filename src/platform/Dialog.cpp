@@ -80,6 +80,29 @@ void SetUtf8WindowName(SDL_Window* window, const std::string& utf8) {
     XFlush(display);
 }
 
+// Every character code page 932 has (the texts shown are the program's own bytes), as glyph
+// ranges for the font atlas; built once.
+const ImWchar* Cp932GlyphRanges() {
+    static ImVector<ImWchar> ranges;
+    if (!ranges.empty()) return ranges.Data;
+    ImFontGlyphRangesBuilder builder;
+    auto add = [&builder](uint32_t code) {
+        const uint32_t unicode = DecodeCp932(code);
+        if (unicode != 0 && unicode <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(unicode));
+    };
+    for (uint32_t code = 0x20; code < 0x7F; ++code) add(code);
+    for (uint32_t code = 0xA1; code <= 0xDF; ++code) add(code);
+    for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (uint32_t trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail != 0x7F) add(lead << 8 | trail);
+        }
+    }
+    builder.AddChar(0xFFFD);
+    builder.BuildRanges(&ranges);
+    return ranges.Data;
+}
+
 uint32_t WakeCallback(uint32_t, void* param) {
     SDL_Event ev;
     SDL_zero(ev);
@@ -214,7 +237,8 @@ bool DialogRecord::Build(const DialogTemplate& t, WindowHandle owner) {
     style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.80f, 0.88f, 0.96f, 1);
     style.Colors[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
     style.Colors[ImGuiCol_Border] = ImVec4(0.5f, 0.5f, 0.5f, 1);
-    // Japanese text: the face file the font service finds, with the Japanese glyph ranges.
+    // Japanese text: the face file the font service finds, with every character of code page 932
+    // (ImGui's own Japanese ranges lack the punctuation and most kanji a scenario uses).
     std::string file = FaceFile(t.faceName, pixels);
     ImFont* font = nullptr;
     if (!file.empty() && access(file.c_str(), R_OK) == 0) {
@@ -222,7 +246,7 @@ bool DialogRecord::Build(const DialogTemplate& t, WindowHandle owner) {
         config.OversampleH = 1;
         config.OversampleV = 1;
         config.PixelSnapH = true;
-        font = io.Fonts->AddFontFromFileTTF(file.c_str(), fontPixels, &config, io.Fonts->GetGlyphRangesJapanese());
+        font = io.Fonts->AddFontFromFileTTF(file.c_str(), fontPixels, &config, Cp932GlyphRanges());
     }
     if (font == nullptr) io.Fonts->AddFontDefault();
     if (!ImGui_ImplSDLRenderer_Init(renderer)) return false;
