@@ -46,8 +46,6 @@ constexpr ImU32 kShadow = IM_COL32(160, 160, 160, 255);
 constexpr ImU32 kLight = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 kGroupLine = IM_COL32(200, 200, 200, 255);
 
-uint32_t g_wakeEvent = 0;
-
 ImU32 FromColourRef(uint32_t colour) {
     return IM_COL32(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
 }
@@ -104,10 +102,13 @@ const ImWchar* Cp932GlyphRanges() {
 }
 
 uint32_t WakeCallback(uint32_t, void* param) {
+    // A window event of no kind names the dialog without any registered event type, which
+    // would not survive the video being started again.
     SDL_Event ev;
     SDL_zero(ev);
-    ev.type = g_wakeEvent;
-    ev.user.windowID = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param));
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_NONE;
+    ev.window.windowID = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param));
     SDL_PushEvent(&ev);
     return 0;
 }
@@ -286,8 +287,8 @@ void DialogRecord::FeedKey(const SDL_Event& ev) {
 }
 
 bool DialogRecord::OnEvent(const SDL_Event& ev) {
-    if (g_wakeEvent != 0 && ev.type == g_wakeEvent) {
-        wake = 0;
+    if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_NONE) {
+        wake = 0;  // the frame it woke the wait for is drawn by OnIdle
         return false;
     }
     if (!alive) return true;
@@ -343,7 +344,7 @@ void DialogRecord::OnIdle() {
     uint32_t since = now - lastFrame;
     if (inputFrames == 0 && since < kFrameInterval) {
         // Wake the message wait when the frame is due, since nothing else may.
-        if (wake == 0 && g_wakeEvent != 0) {
+        if (wake == 0) {
             wake = SDL_AddTimer(kFrameInterval - since, WakeCallback,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(SDL_GetWindowID(window))));
         }
@@ -493,10 +494,6 @@ WindowHandle CreateDialog(const DialogTemplate* t, WindowHandle owner, WindowPro
     if (t == nullptr || proc == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
     g_dialogs.erase(std::remove_if(g_dialogs.begin(), g_dialogs.end(), [](const auto& d) { return !d->alive; }),
                     g_dialogs.end());
-    if (g_wakeEvent == 0) {
-        g_wakeEvent = SDL_RegisterEvents(1);
-        if (g_wakeEvent == static_cast<uint32_t>(-1)) g_wakeEvent = 0;
-    }
     auto record = std::make_unique<DialogRecord>();
     record->proc = proc;
     record->owner = owner;

@@ -214,3 +214,18 @@ TEST_F(Dialogs, EndedDialogIsHiddenButStillWritable) {
     EXPECT_FALSE(SetDlgItemText(dialog, 10, "gone"));
     EXPECT_EQ(GetDlgItem(dialog, 10), nullptr);
 }
+
+TEST_F(Dialogs, AChangeRightAfterAFrameWakesTheSleepingWaitToDrawIt) {
+    // On the real clock, with nothing else to wake the wait for 300 ms.
+    UseRealClock();
+    KillTimer(main, 1);
+    SetTimer(main, 2, 300);
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ReadDialogPixels(dialog, &pixels, nullptr, nullptr));  // a frame now
+    const uint64_t frames = GetDialogFrameCount(dialog);
+    SetDlgItemText(dialog, 10, "b");  // too soon after that frame to draw at once
+    Message m;
+    ASSERT_EQ(GetMessage(&m), 1);
+    EXPECT_EQ(m.message, WM_TIMER);
+    EXPECT_EQ(GetDialogFrameCount(dialog), frames + 1);
+}
