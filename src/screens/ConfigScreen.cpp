@@ -60,6 +60,8 @@ void ConfigScreen::LoadImages() {
     if (work != nullptr) return;
     work = NewSurface(0);
     page1Image = NewSurface(0);
+    page2Image = NewSurface(0);
+    helpImage = NewSurface(0);
     styleImage = NewSurface(0);
     dialogImage = NewSurface(0);
     textMask = NewSurface(1);
@@ -68,6 +70,8 @@ void ConfigScreen::LoadImages() {
     if (textMask != nullptr && textMask->Create(400, 60) == kStatusOk) textMask->Fill(kMaskBlack, nullptr);
     if (textColour != nullptr) textColour->Create(400, 60);
     if (page1Image != nullptr) g_app.LoadImage(page1Image, "p_config");
+    if (page2Image != nullptr) g_app.LoadImage(page2Image, "p_config2");
+    if (helpImage != nullptr) g_app.LoadImage(helpImage, "p_config2b");
     if (styleImage != nullptr) g_app.LoadImage(styleImage, "p_message");
     if (dialogImage != nullptr) g_app.LoadImage(dialogImage, ConfirmDialog::PictureName());
     if (g_app.display != nullptr) layoutReady = layoutA.Attach(g_app.display, 640, 120) == kStatusOk;
@@ -98,6 +102,7 @@ int ConfigScreen::Run() {
     switch (state) {
         case kStateFirst:
             LoadImages();
+            TakeMixerSnapshot();
             chosenFace[0] = 0;
             state = kStateEnter;
             [[fallthrough]];
@@ -106,7 +111,26 @@ int ConfigScreen::Run() {
             g_scenarioState.bgmTrack = 0;
             state = kStateShow;
             [[fallthrough]];
-        case kStateShow: ShowPage(); break;
+        case kStateShow:
+            if (page == 1) {
+                ShowPage2();
+                page = 0;
+            } else {
+                ShowPage();
+            }
+            break;
+        case kStatePage2:
+            HandleInputPage2();
+            if (state == kStatePage2) DrawPage2Step();
+            break;
+        case kStateDragPage2:
+            if (g_input.Current() == kInputLeftButton || g_input.Current() == kInputDrag) {
+                DragSliderPage2(hovered);
+            } else {
+                state = kStatePage2;
+                drawnValid = false;
+            }
+            break;
         case kStatePage1:
             HandleInputPage1();
             if (state == kStatePage1) DrawHoverPicture();
@@ -127,8 +151,9 @@ int ConfigScreen::Run() {
 }
 
 void ConfigScreen::ShowPage() {
+    StopSamples();
     faceChanged = 0;
-    // The sound page is not built: every entry shows the display and text page.
+    playAll = 0;
     RegisterPage1Zones();
     const Rect whole = {0, 0, 800, 600};
     if (work != nullptr && page1Image != nullptr) work->Blit(0, 0, page1Image, &whole);
@@ -322,8 +347,18 @@ void ConfigScreen::ChooseFace(int32_t row) {
     faceChanged = 1;
 }
 
+void ConfigScreen::RestartAmbientSounds() {
+    // Every ambient sound the game had going comes back, each at its own row's level.
+    for (int32_t n = 1; n <= 12 && n < ScenarioState::kLoopSoundCount; ++n) {
+        const char* name = g_scenarioState.loopSounds[n];
+        if (name[0] != 0) g_app.PlayAmbientSound(name, (n + 4) << 16);
+    }
+}
+
 void ConfigScreen::Leave() {
     const VolumeSettings& levels = g_systemSettings.data.volumes;
+    StopSamples();
+    RestartAmbientSounds();
     g_app.StopMusic();
     if (returnScreen != kScreenTitle) {
         if (savedMusicTrack > 0) {

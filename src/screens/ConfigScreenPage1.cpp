@@ -212,6 +212,7 @@ void ConfigScreen::BeginDrag() {
     const int32_t code = g_input.Current();
     if (code != kInputLeftButton && code != kInputDrag) return;
     if (hovered == kItemTextSpeed || hovered == kItemAutoSpeed || hovered == kItemOpacity) state = kStateDragPage1;
+    if (hovered >= kItemSlider0 && hovered < kItemSlider0 + kMixerRows) state = kStateDragPage2;
 }
 
 void ConfigScreen::DragSlider(int32_t item) {
