@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/KeyMap.h"
+#include "platform/MultimediaTimer.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
@@ -300,14 +301,18 @@ int GetMessage(Message* out) {
             *out = {nullptr, WM_QUIT, 0, 0};
             return 0;
         }
+        FireDueTimers();
         if (PollTranslated(out)) return 1;
         if (TakeDueTimer(out)) return 1;
         Timer* next = EarliestTimer();
         if (IsManualClock()) {
-            if (next == nullptr) return -1;
             // Nothing waits: jump the manual clock to the next timer instead of sleeping.
+            uint32_t due = 0;
+            bool tick = NextTimerDue(&due);
+            if (next != nullptr && (!tick || static_cast<int32_t>(next->due - due) < 0)) due = next->due;
+            if (next == nullptr && !tick) return -1;
             uint32_t now = GetTime();
-            if (!TimeReached(now, next->due)) AdvanceManualClock(next->due - now);
+            if (!TimeReached(now, due)) AdvanceManualClock(due - now);
             continue;
         }
         SDL_Event ev;
@@ -330,6 +335,7 @@ bool PeekMessage(Message* out) {
         *out = {nullptr, WM_QUIT, 0, 0};
         return true;
     }
+    FireDueTimers();
     if (PollTranslated(out)) return true;
     return TakeDueTimer(out);
 }
@@ -388,6 +394,13 @@ bool KillTimer(WindowHandle window, uintptr_t id) {
     if (it == g_timers.end()) return false;
     g_timers.erase(it);
     return true;
+}
+
+uint32_t TimerInterval(WindowHandle window, uintptr_t id) {
+    for (const auto& t : g_timers) {
+        if (t.window == window && t.id == id) return t.interval;
+    }
+    return 0;
 }
 
 bool IsActiveWindow(WindowHandle window) { return IsWindowAlive(window) && window->focused; }
