@@ -10,6 +10,7 @@
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"
 #include "effects/EffectPlayer.h"
+#include "engine/String.h"
 #include "engine/Surface.h"
 #include "message/FontFamilyTable.h"
 #include "message/MessageWindow.h"
@@ -80,8 +81,7 @@ void ConfigScreen::LoadImages() {
     LogFont& font = styleA.font.logFont;
     font.height = 18;
     font.width = 9;
-    std::strncpy(font.faceName, g_systemSettings.data.fontFace, sizeof font.faceName - 1);
-    font.faceName[sizeof font.faceName - 1] = 0;
+    CopyTextCut(font.faceName, g_systemSettings.data.fontFace);
     styleA.font.textColor = 0x00FFFFFF;
     styleA.font.shadowColor = 0;
     styleA.font.shadowOn = 1;
@@ -310,7 +310,7 @@ void ConfigScreen::Activate() {
                 g_systemSettings.SetDefaults();
                 if (data.fullScreen != wasFullScreen) ApplyDisplay(data.fullScreen);
                 g_app.SetChannelVolume(g_app.musicHandle, data.volumes.musicLevel);
-                std::strncpy(styleA.font.logFont.faceName, data.fontFace, sizeof styleA.font.logFont.faceName - 1);
+                CopyTextCut(styleA.font.logFont.faceName, data.fontFace);
                 savedStyleA = styleA;
                 if (layoutReady) layoutA.SetStyle(&styleA);
             } else if (state == kStateDeleteDialog) {
@@ -340,10 +340,9 @@ void ConfigScreen::ChooseFace(int32_t row) {
     if (g_fontFamilies.count <= 0) return;
     const String& family = g_fontFamilies.names[WrapListOffset(listOffset + row, g_fontFamilies.count)];
     SystemData& data = g_systemSettings.data;
-    std::strncpy(chosenFace, family.CStr(), sizeof chosenFace - 1);
-    std::strncpy(data.fontFace, family.CStr(), sizeof data.fontFace - 1);
-    data.fontFace[sizeof data.fontFace - 1] = 0;
-    std::strncpy(styleA.font.logFont.faceName, data.fontFace, sizeof styleA.font.logFont.faceName - 1);
+    CopyTextCut(chosenFace, family.CStr());
+    CopyTextCut(data.fontFace, family.CStr());
+    CopyTextCut(styleA.font.logFont.faceName, data.fontFace);
     if (layoutReady) layoutA.SetStyle(&styleA);
     faceChanged = 1;
 }
