@@ -202,6 +202,7 @@ GlyphInfo* MessageWindow::FillGlyph(GlyphInfo* glyph, int32_t width, bool adjust
     glyph->wait = glyphWait;
     glyph->kind = nextGlyphKind;
     nextGlyphKind = kGlyphPlain;
+    if (glyph->name == 0) lastTextGlyph_ = glyph;
     xInLine += width;
     if (glyph->next == nullptr) {
         glyph->next = new (std::nothrow) GlyphInfo();
@@ -313,7 +314,13 @@ int MessageWindow::ApplyCode(char* text, int32_t* p, TextRun** run, GlyphInfo* g
             }
             break;
         case kCodeKeyWait:
-            nextGlyphKind = kGlyphKeyWait;
+            // The reader waits with the text before the point shown and nothing after it; a
+            // point before any text of the entry waits at its first glyph.
+            if (lastTextGlyph_ != nullptr) {
+                lastTextGlyph_->kind = kGlyphKeyWait;
+            } else {
+                nextGlyphKind = kGlyphKeyWait;
+            }
             break;
         case kCodeReset:
             maskRow += fontSize;
@@ -436,6 +443,7 @@ int MessageWindow::LayoutEntry(int32_t index) {
     if (runs == nullptr || glyphs == nullptr) return 1;
     insertions_ = 0;
     nameEnd_ = nullptr;
+    lastTextGlyph_ = nullptr;
 
     bool choice = name != nullptr && std::strcmp(name, kChoiceSpeaker) == 0;
     std::memset(markup_, 0, sizeof markup_);

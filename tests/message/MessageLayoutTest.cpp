@@ -155,10 +155,27 @@ TEST_F(MessageLayoutTest, CodesSetWaitsKindsSizesAndColours) {
     EXPECT_EQ(g[2].wait, 100);
     EXPECT_EQ(g[3].wait, 0);
 
-    g = Lay(nullptr, "あ@kwいう");
-    EXPECT_EQ(g[0].kind, kGlyphPlain);
-    EXPECT_EQ(g[1].kind, kGlyphKeyWait);
-    EXPECT_EQ(g[2].kind, kGlyphPlain);
+    // A click-wait point makes the glyph before it the one the reader waits at; a point before
+    // any text waits at the first glyph, never at the speaker's name.
+    struct KindCase {
+        const char* name;
+        const char* text;
+        int32_t style;
+        std::vector<int32_t> kinds;
+    };
+    const KindCase kindCases[] = {
+        {nullptr, "あ@kwいう", 4, {kGlyphKeyWait, kGlyphPlain, kGlyphPlain}},
+        {nullptr, "ab@kw@nc", 4, {kGlyphPlain, kGlyphKeyWait, kGlyphPlain}},
+        {nullptr, "あい@kw", 4, {kGlyphPlain, kGlyphKeyWait}},
+        {nullptr, "@kwあい", 4, {kGlyphKeyWait, kGlyphPlain}},
+        {"ミ", "@kwあい", 0, {kGlyphPlain, kGlyphKeyWait, kGlyphPlain}},
+    };
+    for (const KindCase& c : kindCases) {
+        g = Lay(c.name, c.text, c.style);
+        std::vector<int32_t> kinds;
+        for (const GlyphInfo& glyph : g) kinds.push_back(glyph.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.text;
+    }
 
     // A larger size raises glyphs by the difference and lowers them by a tenth of the size.
     g = Lay(nullptr, "あ@wh30い@wh16う@wh00え");
