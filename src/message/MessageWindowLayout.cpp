@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "engine/Surface.h"
+#include "message/MessageText.h"
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
 
@@ -68,7 +69,7 @@ void AppendCut(char* dest, int32_t capacity, const char* src) {
     size_t room = static_cast<size_t>(capacity) - 1;
     size_t i = 0;
     while (src[i] != '\0') {
-        size_t n = IsLeadByte(static_cast<unsigned char>(src[i])) && src[i + 1] != '\0' ? 2 : 1;
+        size_t n = IsMessageLeadByte(static_cast<unsigned char>(src[i])) && src[i + 1] != '\0' ? 2 : 1;
         if (length + n > room) break;
         std::memcpy(dest + length, src + i, n);
         length += n;
@@ -361,7 +362,16 @@ void MessageWindow::LayoutText(char* text, TextRun* run, GlyphInfo* glyph, int32
 
     while (text[p] != '\0' && indent + lineX < kLineWidth) {
         auto c = static_cast<unsigned char>(text[p]);
-        if (IsLeadByte(c)) {
+        if (IsHalfWidthKatakana(c)) {
+            // A character of its own, like a two-byte one, but one byte wide.
+            appendToRun(text + p, 1);
+            int32_t width = MeasureMeasuring(c, 1);
+            glyph = FillGlyph(glyph, width, true);
+            lineX += width;
+            p += 1;
+            continue;
+        }
+        if (IsMessageLeadByte(c)) {
             if (text[p + 1] == '\0') {  // a lead byte without its trail byte shows nothing
                 p += 1;
                 break;

@@ -235,6 +235,35 @@ TEST_F(MessageLayoutTest, UnknownCodesAndFlagValues) {
     }
 }
 
+TEST_F(MessageLayoutTest, HalfWidthKatakanaAreOneByteCharacters) {
+    // Each is a glyph a byte wide, also the last one of the text and one before a two-byte
+    // character.
+    struct Case {
+        const char* text;
+        std::vector<int32_t> widths;
+    };
+    const Case cases[] = {
+        {"ｱｲｳｴｵ", {10, 10, 10, 10, 10}},
+        {"「ｱｲｳｴｵ」", {20, 10, 10, 10, 10, 10, 20}},
+        {"あｱ", {20, 10}},
+        {"ｶ@kwﾅ", {10, 10}},
+    };
+    for (const Case& c : cases) {
+        auto g = Lay(nullptr, c.text);
+        std::vector<int32_t> widths;
+        for (const GlyphInfo& glyph : g) widths.push_back(glyph.width);
+        EXPECT_EQ(widths, c.widths) << c.text;
+    }
+    EXPECT_EQ(Lay(nullptr, "ｶ@kwﾅ")[0].kind, kGlyphKeyWait);
+    EXPECT_EQ(std::string(Runs(window).back().text), "ﾅ");
+
+    // Like two-byte characters they fill a line to its end instead of wrapping as a word.
+    auto g = Lay(nullptr, std::string(33, 'x') + " " + Repeat("ｱ", 40));
+    ASSERT_EQ(g.size(), 74u);
+    EXPECT_EQ(g[34].y, 4);
+    EXPECT_EQ(g[34].x, 340);
+}
+
 TEST_F(MessageLayoutTest, FacesInMarkup) {
     window.faces[0].Assign("Base");
     window.faces[1].Assign("Second");

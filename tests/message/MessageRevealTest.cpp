@@ -164,6 +164,15 @@ TEST_F(MessageRevealTest, AntiAliasedTextWritesGreyCoverage) {
     EXPECT_EQ(PixelAt(surface.get(), 5, 0), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(surface.get(), 5, 14), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(surface.get(), 5, 15), 0u);
+
+    // A half-width katakana is drawn as one character a byte wide: the blank after it stays
+    // empty.
+    surface->Fill(0, nullptr);
+    font.missing = 0xFFFFFFFF;
+    window.DrawAntiAliasedText(&font, 0, 0, "ｱ a", surface.get());
+    EXPECT_EQ(PixelAt(surface.get(), 9, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(surface.get(), 15, 0), 0u);
+    EXPECT_EQ(PixelAt(surface.get(), 20, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(MessageRevealTest, MeasuredWidthByMode) {
