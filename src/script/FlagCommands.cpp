@@ -31,13 +31,15 @@ int32_t* Destination(const Script::Operand& operand) {
     return Script::FlagSlot(kind, operand.value, false);
 }
 
-// A source: a flag as a destination reads it, or the number that follows kind 64.
+// A source: the number that follows kind 64, a CG-seen or scene flag from its own table, any
+// other flag as a destination reads it.
 bool SourceValue(const Script::Operand& operand, int32_t* value) {
     if (IsWide(operand.kind)) {
         *value = operand.value;
         return true;
     }
-    int32_t* flag = Destination(operand);
+    bool seenOrScene = operand.kind == kKindCgFlag || operand.kind == kKindSceneFlag;
+    int32_t* flag = seenOrScene ? Script::FlagSlot(operand.kind, operand.value, true) : Destination(operand);
     if (!flag) return false;
     *value = *flag;
     return true;
