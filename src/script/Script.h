@@ -227,6 +227,8 @@ public:
     // The image's code stream ends where its label table begins (or where the image ends).
     int32_t CodeEnd() const;
     int32_t ProgramCounter() const { return static_cast<int32_t>(code.Tell()); }
+    // The offset of the command run last.
+    int32_t CommandStart() const { return commandStart_; }
     // The text of a text index; an index outside the table is the empty text.
     const char* Text(int32_t index) const;
     // Flag storage by kind byte and number; null when the number is outside its table. Kinds
