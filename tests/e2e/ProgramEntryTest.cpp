@@ -11,6 +11,7 @@
 #include "app/Globals.h"
 #include "app/InputManager.h"
 #include "app/ProgramEntry.h"
+#include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "effects/ScreenOverlay.h"
 #include "platform/Instance.h"
@@ -232,10 +233,10 @@ TEST(ProgramEntry, CompileOnlyModesEndAfterTheLoaders) {
 }
 
 TEST(ProgramEntry, DisplayKeysSwitchFullScreenAndBack) {
-    g_systemSettings.data.fullScreen = 1;  // as a settings file that asks for full screen
     std::vector<std::string> trace;
     g_entryTrace = &trace;
     GameDriver driver;
+    g_systemSettings.data.fullScreen = 1;  // as a settings file that asks for full screen
     ASSERT_EQ(driver.Start(""), 1);
     g_entryTrace = nullptr;
     EXPECT_NE(std::find(trace.begin(), trace.end(), "EnterFullScreen"), trace.end());
@@ -249,6 +250,28 @@ TEST(ProgramEntry, DisplayKeysSwitchFullScreenAndBack) {
     EXPECT_EQ(g_systemSettings.data.fullScreen, 1);
     EXPECT_EQ(EnterFullScreen(800, 600), 0);  // already switched
     EXPECT_EQ(HandleDisplayKey('Q'), 0);
+}
+
+TEST(ProgramEntry, EveryRunStartsFromACleanProgramState) {
+    // What an earlier run in this process left behind: full screen asked for and switched on,
+    // a key pending, a zone registered, a slot used.
+    g_systemSettings.data.fullScreen = 1;
+    g_systemSettings.data.textSpeed = 1;
+    g_fullScreenActive = 1;
+    g_input.SetPending('A');
+    g_input.SetHotZone(40, 0, 0, 800, 600);
+    g_saveSlots.slots[3].used = 1;
+    g_saveSlots.current.used = 1;
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    EXPECT_EQ(g_systemSettings.data.fullScreen, 0);
+    EXPECT_EQ(g_systemSettings.data.textSpeed, 20);
+    EXPECT_EQ(g_fullScreenActive, 0);
+    EXPECT_FALSE(platform::IsFullScreen(g_app.mainWindow));
+    EXPECT_EQ(g_input.pending, 0);
+    EXPECT_EQ(g_input.zones[40].enabled, 0);
+    EXPECT_EQ(g_saveSlots.slots[3].used, 0);
+    EXPECT_EQ(g_saveSlots.current.used, 0);
 }
 
 TEST(ProgramEntry, PaintPresentsTheBackSurface) {
