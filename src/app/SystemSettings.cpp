@@ -137,6 +137,7 @@ StatusCode SystemSettings::Save() {
     if (keepUnreadable_) return kStatusOk;
     const std::string path = FilePath();
     StatusCode status = SaveTo(path.c_str());
+    if (status == kStatusOk) ++saveCount;
     if (status != kStatusOk) {
         std::fprintf(stderr, "velmo: the settings could not be saved to %s (status %d)\n",
                      platform::NativePath(path.c_str()).c_str(), static_cast<int>(status));

@@ -149,6 +149,8 @@ public:
 
     SystemData data;
     StreamScrambler scrambler;
+    // Files written by Save in this run (for the tests and a look in the debugger).
+    int32_t saveCount = 0;
 
 private:
     bool keepUnreadable_ = false;

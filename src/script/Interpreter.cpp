@@ -209,7 +209,14 @@ int Script::RunUntilWait(int mode) {
         uint8_t result = RunCommand(mode);
         if (result == kOpSleep || result >= kResultTrainer || result == kOpEndOfCode) break;
     }
+    SaveChangedSettings();
     return 1;
+}
+
+void Script::SaveChangedSettings() {
+    if (settingsChanged_ == 0) return;
+    settingsChanged_ = 0;
+    g_systemSettings.Save();
 }
 
 int Script::JumpToCase(int32_t caseNumber) {
@@ -286,7 +293,7 @@ void Script::RecordScene(int32_t scene) {
     std::memcpy(name, g_scenarioState.bgName, ScenarioState::kNameSize);
     name[ScenarioState::kNameSize] = 0;
     SetStringFlag(data.sceneBgName[scene], kSceneBgNameSize, name);
-    g_systemSettings.Save();
+    MarkSettingsChanged();
 }
 
 uint8_t Script::OnVideoStart(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {

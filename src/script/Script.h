@@ -218,6 +218,10 @@ public:
     void MarkRead(int32_t serial);
     int Restart();
     void SetReplayMode(uint8_t on) { replayMode = on ? 1 : 0; }
+    // A global, CG-seen or scene flag changed: the settings file is written once, when the
+    // run stops at its wait, however many flags the run changed.
+    void MarkSettingsChanged() { settingsChanged_ = 1; }
+    void SaveChangedSettings();
 
     // Operand decoding at the program counter, for every command family.
     int32_t* ReadFlagRef(uint8_t kind);
@@ -303,9 +307,10 @@ private:
     uint8_t OnSaveQuery(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnFlagCg(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnFlagProbe(const ScriptOpcodeInfo&, const Operands&, int);
-    void AfterFlagWrite(uint8_t kind, int32_t number);
+    void AfterFlagWrite(uint8_t kind, int32_t number, bool changed);
 
     int32_t restartDepth_ = 0;
+    int32_t settingsChanged_ = 0;
     int32_t commandStart_ = 0;
 
 public:

@@ -129,6 +129,35 @@ TEST(FlagCommands, CgSeenAndSceneSourcesReadTheirOwnTables) {
     g_systemSettings.data.cgSeen[5] = 0;
 }
 
+TEST(FlagCommands, SettingsAreWrittenOnceWhenTheRunStopsAndOnlyForAChange) {
+    ScenarioImage s;
+    for (int i = 0; i < 500; ++i) s.Op(kOpFlagCg).U8(0);
+    s.FlagOp(kOpFlagSet, kKindGlobalFlag, 5, 1).FlagOp(kOpFlagAdd, kKindGlobalFlag, 6, 2);
+    s.Op(kOpF2FSet).Global(7).Imm(3).Op(kOpVideoStart).U8(4).Op(kOpKeyWait);
+    // Nothing changes: the CG was seen, the flags hold these values already.
+    s.Op(kOpFlagCg).U8(0).FlagOp(kOpFlagSet, kKindGlobalFlag, 5, 1).FlagOp(kOpFlagAdd, kKindGlobalFlag, 6, 0);
+    s.Op(kOpF2FSet).Global(7).Imm(3).Op(kOpVideoStart).U8(4).Op(kOpKeyWait);
+    s.FlagOp(kOpFlagSet, kKindLocalFlag, 150, 4).Op(kOpKeyWait);  // a local destination
+    ScenarioRunner runner(s.Build());
+    const int32_t before = g_systemSettings.saveCount;
+    runner.Start();
+    EXPECT_EQ(g_systemSettings.saveCount, before + 1);
+    SystemSettings reread;
+    ASSERT_EQ(reread.LoadFrom(runner.SettingsPath().c_str()), 1);
+    EXPECT_EQ(reread.data.cgSeen[0], 1);
+    EXPECT_EQ(reread.data.globalFlags[5], 1);
+    EXPECT_EQ(reread.data.globalFlags[6], 2);
+    EXPECT_EQ(reread.data.globalFlags[7], 3);
+    EXPECT_EQ(reread.data.sceneUnlocked[4], 1);
+    std::filesystem::remove(runner.SettingsPath());
+    runner.Click();
+    runner.Click();
+    EXPECT_EQ(g_systemSettings.saveCount, before + 1);
+    EXPECT_FALSE(Exists(runner.SettingsPath()));
+    g_systemSettings.data.cgSeen[0] = 0;
+    g_systemSettings.data.sceneUnlocked[4] = 0;
+}
+
 TEST(FlagCommands, FlagToFlagCommands) {
     ScenarioImage s;
     s.FlagOp(kOpFlagSet, kKindLocalFlag, 1, 10).FlagOp(kOpFlagSet, kKindLocalFlag, 2, 0);
