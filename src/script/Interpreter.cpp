@@ -376,7 +376,10 @@ uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     g_scenarioState.resumePos = commandStart_;
     g_scenarioState.commandPos = 0;
     const int32_t count = ops.items[0].value;
-    Refresh(nullptr);
+    // The text box and the button bar take the stage as their background, not the picture
+    // shown, which holds the box and the bar already (drawn twice, the bar's corners go dark).
+    PixelSurface* stage = TintedCanvas();
+    Refresh(stage);
     const Rect choiceArea = {60, 100, 800, 500};
     g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
     // The choices become one log entry; a click turns it into the choice taken.
