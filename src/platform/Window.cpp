@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/KeyMap.h"
 #include "platform/KeyState.h"
+#include "platform/SdlWindow.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
@@ -285,6 +286,11 @@ void DestroyWindow(WindowHandle window) {
     window->texture = nullptr;
     window->renderer = nullptr;
     window->sdl = nullptr;
+}
+
+SDL_Window* SdlWindowOf(WindowHandle window) {
+    if (window == nullptr) window = FirstAliveWindow();
+    return window != nullptr && window->alive ? window->sdl : nullptr;
 }
 
 bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
