@@ -65,6 +65,8 @@ void ResetProgramState() {
     g_app.sleepActive = 0;
     // A compile ends in the keyword set it switched to; a fresh process starts in the main one.
     g_script.headerMode = 0;
+    g_messageWindow.ClearLog();
+    g_messageWindow.ResetTextRect();  // a run that ended on the log page left the page's rows
 }
 }  // namespace
 
