@@ -70,11 +70,30 @@ public:
     void StopSoundEffect();
     void StopLoopEffect();
     void StopAmbientSound(int32_t handle);
+    void PlayVoice2(const char* name, int32_t looped);
+    void StopVoice2();
+    int VoiceAllowed(const char* name);
+    int VoiceVolume(const char* name);
+    void PlaySoundEffect(const char* name, int32_t looped);
+    void PlayAmbientSound(const char* name, int32_t handle);
+    void ApplyPendingPitch(int32_t handle, int32_t frequency);
+    // Loads the first of the voice, effect or ambient sound's candidate files that exists into
+    // the fixed channel of `handle` and starts it at `level`; 1 when one was found.
+    int PlayFixedSound(int32_t handle, const char* name, int32_t looped, int level);
+    // 1 and the track's path (".eog", else ".wav", from the bgm folder or the disc), else 0.
+    int FindTrack(int32_t track, String* path);
+    // Releases the old music channel and makes the new one for `path`, at the music level.
+    void StartTrackChannel(const String& path);
 
     // Movies: PollMovie is 1 while a movie plays; slot −1 names every slot.
     int PollMovie();
     void StopMovies(int32_t slot);
     void ReleaseMovie(int32_t slot);
+    // Restoring a saved game's looping cut movie; `area` is x, y, width, height or null.
+    void InitMovies();
+    int PlayLoopMovie(const char* file, const int32_t* area, int32_t slot);
+    // Ends movie playback before the game leaves for a sub-screen.
+    void FinishMovie();
 
     // Copies the back surface into work surface 0 (the picture under a dialog or the log).
     void SnapshotScreen();
