@@ -13,7 +13,9 @@
 
 #include "platform/Clock.h"
 #include "platform/KeyMap.h"
+#include "platform/KeyState.h"
 #include "platform/MultimediaTimer.h"
+#include "platform/SdlWindow.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
@@ -115,6 +117,7 @@ bool Translate(const SDL_Event& ev, Message* out) {
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     w->focused = false;
+                    ReleaseAllKeys();  // their releases go to another window
                     return false;
                 default:
                     return false;
@@ -129,6 +132,7 @@ bool Translate(const SDL_Event& ev, Message* out) {
             if (vk == 0) return false;
             bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
             bool down = ev.type == SDL_KEYDOWN;
+            NoteKeyState(vk, down);
             uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             // Bit 30: the key was already down (auto-repeat), as the system reports it.
             intptr_t lparam = (down && ev.key.repeat) ? (intptr_t{1} << 30) : 0;
@@ -329,6 +333,7 @@ void ShutdownVideo() {
     for (auto& w : g_windows) DestroyWindow(w.get());
     g_windows.clear();
     g_timers.clear();
+    ReleaseAllKeys();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
     g_videoStarted = false;
 }
@@ -384,6 +389,11 @@ void DestroyWindow(WindowHandle window) {
     window->texture = nullptr;
     window->renderer = nullptr;
     window->sdl = nullptr;
+}
+
+SDL_Window* SdlWindowOf(WindowHandle window) {
+    if (window == nullptr) window = FirstAliveWindow();
+    return window != nullptr && window->alive ? window->sdl : nullptr;
 }
 
 bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }

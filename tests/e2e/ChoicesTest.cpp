@@ -4,6 +4,8 @@
 // that are not there yet change nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -384,3 +386,36 @@ TEST_F(Choices, TheSoundKeyAndButtonOpenTheSoundPageAndEscapeComesBackToTheSameL
     visit(false, true);  // at a choice only the button leads there
     driver.RunUntil(at);
 }
+
+TEST_F(Choices, TheBarKeepsItsLookWhileAChoiceIsOpen) {
+    // The demo's text box and buttons over a bright stage: rounded buttons with the stage
+    // between them.
+    std::filesystem::copy_file(VELMO_SOURCE_DIR "/demo/cg/p_message.mrp", driver.Folder() + "/cg/p_message.mrp");
+    WritePicture(driver.Folder(), "bright", 800, 600, 0x00C0D0E0);
+    Start("CFMC bright\r\nEF 10\r\n\"選ぶ前の行。\"\r\nSelect\r\ncase 一つ目\r\n\"一つ目の行。\"\r\nbreak\r\n"
+          "case 二つ目\r\n\"二つ目の行。\"\r\nbreak\r\nendselect\r\n");
+    auto bar = [] {
+        std::vector<uint32_t> band;
+        auto* pixels = static_cast<const uint32_t*>(g_app.backSurface->Lock());
+        for (int y = 457; y < 475; ++y) {
+            for (int x = 198; x < 198 + 66 * 9; ++x) band.push_back(pixels[static_cast<size_t>(y) * g_app.backSurface->Pitch() + x]);
+        }
+        g_app.backSurface->Unlock();
+        return band;
+    };
+    std::vector<uint32_t> reading, choosing;
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    driver.At(kTitleUp + 3000, [&] {
+        ASSERT_EQ(g_selectWindow.open, 0);
+        reading = bar();
+    });
+    ClickAt(kTitleUp + 3200, kTextX, kTextY);
+    driver.At(kTitleUp + 3600, [&] {
+        ASSERT_EQ(g_selectWindow.open, 1);
+        choosing = bar();
+    });
+    driver.RunUntil(kTitleUp + 3700);
+    ASSERT_FALSE(reading.empty());
+    EXPECT_EQ(choosing, reading);
+}
+
