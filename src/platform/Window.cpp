@@ -15,8 +15,17 @@
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
+#include "platform/WindowOverlay.h"
 
 namespace platform {
+
+// An overlay attached to a window: its texture and where it is drawn.
+struct OverlayEntry {
+    WindowOverlay* source = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect area{0, 0, 0, 0};
+    bool hasPicture = false;
+};
 
 struct WindowRecord {
     SDL_Window* sdl = nullptr;
@@ -32,6 +41,7 @@ struct WindowRecord {
     int mouseX = 0;
     int mouseY = 0;
     uint32_t buttons = 0;  // MK_ bits
+    std::vector<OverlayEntry> overlays;
 };
 
 namespace {
@@ -275,6 +285,8 @@ void DestroyWindow(WindowHandle window) {
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
                    g_timers.end());
     window->proc(window, WM_DESTROY, 0, 0);
+    for (OverlayEntry& overlay : window->overlays) SDL_DestroyTexture(overlay.texture);
+    window->overlays.clear();
     if (window->texture) SDL_DestroyTexture(window->texture);
     if (window->renderer) SDL_DestroyRenderer(window->renderer);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -430,6 +442,34 @@ bool SetFullScreen(WindowHandle window, bool on) {
 
 bool IsFullScreen(WindowHandle window) { return IsWindowAlive(window) && window->fullScreen; }
 
+namespace {
+
+// Takes the overlays' new pictures into their textures; true when any changed.
+bool UploadOverlayPictures(WindowHandle window) {
+    bool changed = false;
+    for (OverlayEntry& overlay : window->overlays) {
+        int pitch = 0;
+        const uint32_t* picture = overlay.source->TakeNewPicture(&pitch);
+        if (picture == nullptr || pitch <= 0) continue;
+        SDL_UpdateTexture(overlay.texture, nullptr, picture, pitch * static_cast<int>(sizeof(uint32_t)));
+        overlay.hasPicture = true;
+        changed = true;
+    }
+    return changed;
+}
+
+// The presented pixels, then the overlays over them, into the renderer's frame.
+void ComposeShown(WindowHandle window) {
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window->renderer);
+    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    for (const OverlayEntry& overlay : window->overlays) {
+        if (overlay.hasPicture) SDL_RenderCopy(window->renderer, overlay.texture, nullptr, &overlay.area);
+    }
+}
+
+}  // namespace
+
 void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int left, int top, int right, int bottom) {
     if (!IsWindowAlive(window) || pixels == nullptr || pitch <= 0) return;
     left = std::max(left, 0);
@@ -440,9 +480,8 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
     SDL_Rect area{left, top, right - left, bottom - top};
     SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(top) * pitch + left,
                       pitch * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window->renderer);
-    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    UploadOverlayPictures(window);
+    ComposeShown(window);
     SDL_RenderPresent(window->renderer);
 }
 
@@ -526,6 +565,64 @@ void InjectClose(WindowHandle window) {
     ev.window.windowID = window->sdlId;
     ev.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&ev);
+}
+
+}  // namespace platform
+
+// ---- Overlays composed at present time ----
+namespace platform {
+
+bool AttachOverlay(WindowHandle window, WindowOverlay* overlay, int x, int y, int width, int height) {
+    if (!IsWindowAlive(window) || overlay == nullptr || width < 1 || height < 1) return false;
+    for (OverlayEntry& entry : window->overlays) {
+        if (entry.source != overlay) continue;
+        int w = 0, h = 0;
+        SDL_QueryTexture(entry.texture, nullptr, nullptr, &w, &h);
+        if (w == width && h == height) {
+            entry.area = {x, y, width, height};
+            return true;
+        }
+        DetachOverlay(window, overlay);
+        break;
+    }
+    OverlayEntry entry;
+    entry.source = overlay;
+    entry.area = {x, y, width, height};
+    entry.texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (entry.texture == nullptr) return false;
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_NONE);
+    window->overlays.push_back(entry);
+    return true;
+}
+
+void DetachOverlay(WindowHandle window, WindowOverlay* overlay) {
+    if (window == nullptr) return;
+    auto& list = window->overlays;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->source != overlay) continue;
+        SDL_DestroyTexture(it->texture);
+        list.erase(it);
+        return;
+    }
+}
+
+void RefreshOverlays(WindowHandle window) {
+    if (!IsWindowAlive(window) || !UploadOverlayPictures(window)) return;
+    ComposeShown(window);
+    SDL_RenderPresent(window->renderer);
+}
+
+bool ReadShownPixels(WindowHandle window, uint32_t* out, int pitch) {
+    if (!IsWindowAlive(window) || out == nullptr || pitch < window->width) return false;
+    UploadOverlayPictures(window);
+    ComposeShown(window);
+    SDL_Rect all{0, 0, window->width, window->height};
+    bool read = SDL_RenderReadPixels(window->renderer, &all, SDL_PIXELFORMAT_ARGB8888, out,
+                                     pitch * static_cast<int>(sizeof(uint32_t))) == 0;
+    for (int y = 0; read && y < window->height; ++y) {
+        for (int x = 0; x < window->width; ++x) out[static_cast<size_t>(y) * pitch + x] &= 0x00FFFFFFu;
+    }
+    return read;
 }
 
 }  // namespace platform

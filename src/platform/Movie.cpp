@@ -1,0 +1,572 @@
+#include "platform/Movie.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AudioDevice.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MovieStream.h"
+#include "platform/WindowOverlay.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<AudioDevice*> g_audioDevice{nullptr};
+
+// Decoded pictures waiting for their time. One is on show, the others are decoded ahead.
+constexpr int kFrameSlots = 4;
+// Video packets read ahead of their decoding, so that the sound, read from the same file,
+// never waits for a picture to be due.
+constexpr int kPacketSlots = 96;
+
+enum class SlotState { kFree, kReady, kShown };
+
+struct FrameSlot {
+    std::vector<uint32_t> pixels;
+    int64_t time = 0;  // microseconds from the start of the stream
+    SlotState state = SlotState::kFree;
+};
+
+enum class RunState { kStopped, kPaused, kRunning };
+
+}  // namespace
+
+struct MovieGraphRecord : WindowOverlay {
+    ~MovieGraphRecord() override = default;
+    const uint32_t* TakeNewPicture(int* pitch) override;
+
+    // ---- Owned by the decoding side (the worker, or the caller under the manual clock) ----
+    MovieStream stream;
+    std::vector<AVPacket*> packets;  // ring of video packets read ahead
+    int packetHead = 0;
+    int packetCount = 0;
+    AVPacket* pendingAudio = nullptr;  // read while the sound buffer was full
+    bool pendingAudioHeld = false;
+    bool videoFramePending = false;  // stream.frame holds a decoded picture without a slot
+    SwsContext* scaler = nullptr;
+    int64_t lastVideoTime = -1;
+
+    // ---- Shared, under `lock` ----
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread worker;
+    bool workerStarted = false;
+    bool quit = false;
+    bool seekRequested = false;
+    FrameSlot slots[kFrameSlots];
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    int shownSlot = -1;
+    bool pictureChanged = false;
+    bool decodeFinished = false;  // every packet read and every decoder drained
+    int64_t videoEnd = 0;         // microseconds: the end of the last picture
+    bool completeSent = false;
+    RunState runState = RunState::kStopped;
+    double rate = 1.0;
+    int64_t clockBase = 0;  // microseconds of stream time at clockTick
+    uint32_t clockTick = 0;
+    int32_t volume = 0;
+
+    // ---- Main thread ----
+    bool rendered = false;
+    WindowHandle owner = nullptr;
+    int windowX = 0, windowY = 0;
+    bool visible = false;
+    bool attached = false;
+
+    // Stream time now, in microseconds.
+    int64_t ClockLocked() const {
+        if (stream.SoundIsClock()) return stream.SoundClock();
+        if (runState != RunState::kRunning) return clockBase;
+        uint32_t elapsed = GetTime() - clockTick;
+        return clockBase + static_cast<int64_t>(static_cast<double>(elapsed) * 1000.0 * rate);
+    }
+    int64_t ClockForSound() {
+        std::lock_guard<std::mutex> hold(lock);
+        return ClockLocked();
+    }
+    void FreezeClockLocked() {
+        clockBase = ClockLocked();
+        clockTick = GetTime();
+    }
+};
+
+namespace {
+
+bool Inline() { return IsManualClock(); }
+
+// ---- Decoding ----
+
+void ClearPackets(MovieGraphRecord* g) {
+    for (int i = 0; i < g->packetCount; ++i) av_packet_unref(g->packets[(g->packetHead + i) % kPacketSlots]);
+    g->packetHead = 0;
+    g->packetCount = 0;
+    if (g->pendingAudioHeld) av_packet_unref(g->pendingAudio);
+    g->pendingAudioHeld = false;
+    g->videoFramePending = false;
+}
+
+int64_t FrameTime(MovieGraphRecord* g, const AVFrame* frame) {
+    const MovieStream& s = g->stream;
+    int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) {
+        return g->lastVideoTime < 0 ? 0 : g->lastVideoTime + s.frameDuration;
+    }
+    AVStream* video = s.format->streams[s.videoIndex];
+    int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+    int64_t time = av_rescale_q(pts - start, video->time_base, AVRational{1, 1000000});
+    return std::max<int64_t>(time, 0);
+}
+
+// Frees the pictures whose time has passed but for the newest of them, which goes on show.
+// Returns true when the picture on show changed.
+bool PickShownLocked(MovieGraphRecord* g, int64_t now) {
+    int best = -1;
+    for (int i = 0; i < kFrameSlots; ++i) {
+        const FrameSlot& slot = g->slots[i];
+        if (slot.state == SlotState::kReady && slot.time <= now && (best < 0 || slot.time > g->slots[best].time)) best = i;
+    }
+    if (best < 0) return false;
+    for (int i = 0; i < kFrameSlots; ++i) {
+        FrameSlot& slot = g->slots[i];
+        if (i == best) continue;
+        if (slot.state == SlotState::kShown || (slot.state == SlotState::kReady && slot.time <= now)) {
+            slot.state = SlotState::kFree;
+        }
+    }
+    g->slots[best].state = SlotState::kShown;
+    g->shownSlot = best;
+    g->pictureChanged = true;
+    return true;
+}
+
+int FreeSlotLocked(MovieGraphRecord* g) {
+    for (int i = 0; i < kFrameSlots; ++i) {
+        if (g->slots[i].state == SlotState::kFree) return i;
+    }
+    // Nobody is looking (the window is hidden): late pictures make room by themselves.
+    PickShownLocked(g, g->ClockLocked());
+    for (int i = 0; i < kFrameSlots; ++i) {
+        if (g->slots[i].state == SlotState::kFree) return i;
+    }
+    return -1;
+}
+
+// Scales the decoded picture into a free slot. False when no slot is free.
+bool PlacePicture(MovieGraphRecord* g) {
+    AVFrame* frame = g->stream.frame;
+    int64_t time = FrameTime(g, frame);
+    int width, height, index;
+    {
+        std::lock_guard<std::mutex> hold(g->lock);
+        width = g->pictureWidth;
+        height = g->pictureHeight;
+        index = width > 0 ? FreeSlotLocked(g) : -2;
+    }
+    if (index == -1) return false;
+    g->lastVideoTime = time;
+    int64_t end = time + g->stream.frameDuration;
+    if (index >= 0) {
+        g->scaler = sws_getCachedContext(g->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                         width, height, AV_PIX_FMT_0RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        FrameSlot& slot = g->slots[index];
+        if (g->scaler != nullptr) {
+            uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(slot.pixels.data()), nullptr, nullptr, nullptr};
+            int strides[4] = {width * 4, 0, 0, 0};
+            sws_scale(g->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        }
+    }
+    av_frame_unref(frame);
+    g->videoFramePending = false;
+    std::lock_guard<std::mutex> hold(g->lock);
+    if (index >= 0) {
+        g->slots[index].time = time;
+        g->slots[index].state = SlotState::kReady;
+    }
+    g->videoEnd = std::max(g->videoEnd, end);
+    return true;
+}
+
+// One piece of decoding work; false when nothing could be done now.
+bool DecodeStep(MovieGraphRecord* g) {
+    MovieStream& s = g->stream;
+    bool progressed = s.FeedSound(g->ClockForSound());
+    if (g->pendingAudioHeld) {
+        if (!s.DecodeSound(g->pendingAudio)) return progressed;
+        av_packet_unref(g->pendingAudio);
+        g->pendingAudioHeld = false;
+        progressed = true;
+    }
+    if (s.videoDecoder != nullptr) {
+        if (g->videoFramePending) {
+            if (!PlacePicture(g)) return progressed;
+            return true;
+        }
+        int received = avcodec_receive_frame(s.videoDecoder, s.frame);
+        if (received == 0) {
+            g->videoFramePending = true;
+            PlacePicture(g);
+            return true;
+        }
+        if (received == AVERROR(EAGAIN) && g->packetCount > 0) {
+            AVPacket* packet = g->packets[g->packetHead];
+            avcodec_send_packet(s.videoDecoder, packet);
+            av_packet_unref(packet);
+            g->packetHead = (g->packetHead + 1) % kPacketSlots;
+            --g->packetCount;
+            return true;
+        }
+        if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
+            // A broken picture: drop it and go on with the next packets.
+            if (g->packetCount > 0) {
+                avcodec_send_packet(s.videoDecoder, g->packets[g->packetHead]);
+                av_packet_unref(g->packets[g->packetHead]);
+                g->packetHead = (g->packetHead + 1) % kPacketSlots;
+                --g->packetCount;
+                return true;
+            }
+        }
+    }
+    if (s.endOfFile) {
+        if (s.videoDecoder != nullptr && g->packetCount == 0 && !s.videoFlushed) {
+            avcodec_send_packet(s.videoDecoder, nullptr);
+            s.videoFlushed = true;
+            return true;
+        }
+        bool videoDone = s.videoDecoder == nullptr ||
+                         (s.videoFlushed && avcodec_receive_frame(s.videoDecoder, s.frame) == AVERROR_EOF);
+        if (videoDone && s.DrainSound()) {
+            std::lock_guard<std::mutex> hold(g->lock);
+            if (!g->decodeFinished) {
+                g->decodeFinished = true;
+                progressed = true;
+            }
+        }
+        return progressed;
+    }
+    if (g->packetCount >= kPacketSlots) return progressed;
+    AVPacket* packet = s.packet;
+    int read = av_read_frame(s.format, packet);
+    if (read < 0) {
+        s.endOfFile = true;
+        return true;
+    }
+    if (packet->stream_index == s.videoIndex && s.videoDecoder != nullptr) {
+        av_packet_move_ref(g->packets[(g->packetHead + g->packetCount) % kPacketSlots], packet);
+        ++g->packetCount;
+    } else if (packet->stream_index == s.soundIndex && s.soundDecoder != nullptr) {
+        if (!s.DecodeSound(packet)) {
+            av_packet_move_ref(g->pendingAudio, packet);
+            g->pendingAudioHeld = true;
+        }
+    }
+    av_packet_unref(packet);
+    return true;
+}
+
+void RestartStream(MovieGraphRecord* g) {
+    ClearPackets(g);
+    g->stream.Rewind();
+    g->lastVideoTime = -1;
+    std::lock_guard<std::mutex> hold(g->lock);
+    for (FrameSlot& slot : g->slots) {
+        if (slot.state == SlotState::kReady) slot.state = SlotState::kFree;
+    }
+    g->decodeFinished = false;
+    g->completeSent = false;
+    g->videoEnd = 0;
+    g->clockBase = 0;
+    g->clockTick = GetTime();
+}
+
+void WorkerLoop(MovieGraphRecord* g) {
+    std::unique_lock<std::mutex> hold(g->lock);
+    while (!g->quit) {
+        if (g->seekRequested) {
+            g->seekRequested = false;
+            hold.unlock();
+            RestartStream(g);
+            hold.lock();
+            continue;
+        }
+        bool idle = g->runState == RunState::kStopped && g->decodeFinished;
+        hold.unlock();
+        bool progressed = !idle && DecodeStep(g);
+        hold.lock();
+        if (!progressed && !g->quit && !g->seekRequested) g->wake.wait_for(hold, std::chrono::milliseconds(4));
+    }
+}
+
+// Under the manual clock: decode until the picture due now and the next one are there.
+void CatchUp(MovieGraphRecord* g) {
+    if (!Inline() || !g->rendered) return;
+    for (int guard = 0; guard < 100000; ++guard) {
+        {
+            std::lock_guard<std::mutex> hold(g->lock);
+            int64_t now = g->ClockLocked();
+            PickShownLocked(g, now);
+            if (g->decodeFinished) return;
+            bool ahead = false;
+            for (const FrameSlot& slot : g->slots) ahead = ahead || (slot.state == SlotState::kReady && slot.time > now);
+            if (ahead || (g->pictureWidth == 0 && g->stream.SoundAheadOf(now))) return;
+        }
+        if (!DecodeStep(g)) return;
+    }
+}
+
+void StopWorker(MovieGraphRecord* g) {
+    if (!g->workerStarted) return;
+    {
+        std::lock_guard<std::mutex> hold(g->lock);
+        g->quit = true;
+    }
+    g->wake.notify_all();
+    g->worker.join();
+    g->workerStarted = false;
+    g->quit = false;
+}
+
+void CloseFile(MovieGraphRecord* g) {
+    StopWorker(g);
+    if (g->attached) DetachOverlay(g->owner, g);
+    g->attached = false;
+    ClearPackets(g);
+    g->stream.Close();
+    sws_freeContext(g->scaler);
+    g->scaler = nullptr;
+    g->rendered = false;
+    std::lock_guard<std::mutex> hold(g->lock);
+    for (FrameSlot& slot : g->slots) slot = FrameSlot();
+    g->pictureWidth = g->pictureHeight = 0;
+    g->shownSlot = -1;
+    g->pictureChanged = false;
+    g->decodeFinished = false;
+    g->completeSent = false;
+    g->videoEnd = 0;
+    g->runState = RunState::kStopped;
+    g->clockBase = 0;
+    g->seekRequested = false;
+}
+
+void UpdateAttachment(MovieGraphRecord* g) {
+    bool want = g->visible && g->rendered && g->pictureWidth > 0 && IsWindowAlive(g->owner);
+    if (want) {
+        g->attached = AttachOverlay(g->owner, g, g->windowX, g->windowY, g->pictureWidth, g->pictureHeight);
+        std::lock_guard<std::mutex> hold(g->lock);
+        if (g->shownSlot >= 0) g->pictureChanged = true;
+    } else if (g->attached) {
+        DetachOverlay(g->owner, g);
+        g->attached = false;
+    }
+}
+
+}  // namespace
+
+const uint32_t* MovieGraphRecord::TakeNewPicture(int* pitch) {
+    CatchUp(this);
+    std::lock_guard<std::mutex> hold(lock);
+    PickShownLocked(this, ClockLocked());
+    if (!pictureChanged || shownSlot < 0) return nullptr;
+    pictureChanged = false;
+    *pitch = pictureWidth;
+    return slots[shownSlot].pixels.data();
+}
+
+MovieGraph CreateMovieGraph() {
+    auto* graph = new (std::nothrow) MovieGraphRecord();
+    if (graph == nullptr) return nullptr;
+    graph->packets.resize(kPacketSlots, nullptr);
+    for (AVPacket*& packet : graph->packets) packet = av_packet_alloc();
+    graph->pendingAudio = av_packet_alloc();
+    return graph;
+}
+
+void ReleaseMovieGraph(MovieGraph graph) {
+    if (graph == nullptr) return;
+    CloseFile(graph);
+    for (AVPacket*& packet : graph->packets) av_packet_free(&packet);
+    av_packet_free(&graph->pendingAudio);
+    delete graph;
+}
+
+int32_t RenderMovieFile(MovieGraph graph, const char* name) {
+    if (graph == nullptr || name == nullptr) return kMovieInvalidArgument;
+    CloseFile(graph);
+    std::string path = NativePath(name);
+    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return kMovieFileNotFound;
+    int32_t result = graph->stream.OpenFile(file, g_audioDevice.load());
+    if (result != kMovieOk) {
+        graph->stream.Close();
+        return result;
+    }
+    graph->rendered = true;
+    graph->volume = 0;
+    return kMovieOk;
+}
+
+int32_t SetMovieWindow(MovieGraph graph, WindowHandle owner, int x, int y, int width, int height) {
+    if (graph == nullptr) return kMovieFailed;
+    if (!graph->rendered) return kMovieNotRendered;
+    int clientW = 800, clientH = 600;
+    if (IsWindowAlive(owner)) {
+        PaintRect client;
+        BeginPaint(owner, &client);
+        EndPaint(owner);
+        clientW = client.right;
+        clientH = client.bottom;
+    }
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + width, clientW));
+    int bottom = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + height, clientH));
+    int w = std::max(right - left, 0), h = std::max(bottom - top, 0);
+    if (graph->attached && graph->owner != owner) {
+        DetachOverlay(graph->owner, graph);
+        graph->attached = false;
+    }
+    graph->owner = owner;
+    graph->windowX = left;
+    graph->windowY = top;
+    {
+        std::lock_guard<std::mutex> hold(graph->lock);
+        bool started = graph->workerStarted || graph->shownSlot >= 0 || graph->videoEnd > 0;
+        if (!started && (w != graph->pictureWidth || h != graph->pictureHeight)) {
+            graph->pictureWidth = w;
+            graph->pictureHeight = h;
+            for (FrameSlot& slot : graph->slots) {
+                slot.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+                slot.state = SlotState::kFree;
+            }
+        }
+    }
+    UpdateAttachment(graph);
+    return kMovieOk;
+}
+
+void ShowMovieWindow(MovieGraph graph, bool visible) {
+    if (graph == nullptr) return;
+    graph->visible = visible;
+    UpdateAttachment(graph);
+}
+
+int32_t RunMovie(MovieGraph graph) {
+    if (graph == nullptr) return kMovieFailed;
+    if (!graph->rendered) return kMovieNotRendered;
+    {
+        std::lock_guard<std::mutex> hold(graph->lock);
+        if (graph->runState != RunState::kRunning) {
+            graph->clockTick = GetTime();
+            graph->runState = RunState::kRunning;
+        }
+    }
+    graph->stream.SetSoundRunning(true, graph->rate);
+    if (!Inline() && !graph->workerStarted) {
+        graph->workerStarted = true;
+        graph->worker = std::thread(WorkerLoop, graph);
+    }
+    graph->wake.notify_all();
+    return kMovieOk;
+}
+
+namespace {
+int32_t Halt(MovieGraph graph, RunState state) {
+    if (graph == nullptr) return kMovieFailed;
+    if (!graph->rendered) return kMovieNotRendered;
+    CatchUp(graph);
+    {
+        std::lock_guard<std::mutex> hold(graph->lock);
+        if (graph->runState == RunState::kRunning) graph->FreezeClockLocked();
+        graph->runState = state;
+    }
+    graph->stream.SetSoundRunning(false, graph->rate);
+    graph->wake.notify_all();
+    return kMovieOk;
+}
+}  // namespace
+
+int32_t PauseMovie(MovieGraph graph) { return Halt(graph, RunState::kPaused); }
+
+int32_t StopMovie(MovieGraph graph) { return Halt(graph, RunState::kStopped); }
+
+bool GetMovieEvent(MovieGraph graph, int32_t* event) {
+    if (graph == nullptr || !graph->rendered) return false;
+    CatchUp(graph);
+    std::lock_guard<std::mutex> hold(graph->lock);
+    if (!graph->decodeFinished || graph->completeSent) return false;
+    int64_t now = graph->ClockLocked();
+    int64_t end = std::max(graph->videoEnd, graph->stream.SoundEnd());
+    for (const FrameSlot& slot : graph->slots) {
+        if (slot.state == SlotState::kReady) return false;
+    }
+    if (now < end) return false;
+    graph->completeSent = true;
+    if (event != nullptr) *event = kMovieEventComplete;
+    return true;
+}
+
+int32_t SetMoviePosition(MovieGraph graph, int64_t position) {
+    if (graph == nullptr) return kMovieFailed;
+    if (!graph->rendered) return kMovieNotRendered;
+    if (position != 0) return kMovieInvalidArgument;
+    if (graph->workerStarted) {
+        // The worker owns the decoders: it rewinds them, and the clock starts over meanwhile.
+        std::lock_guard<std::mutex> hold(graph->lock);
+        graph->seekRequested = true;
+        graph->decodeFinished = false;
+        graph->completeSent = false;
+        graph->clockBase = 0;
+        graph->clockTick = GetTime();
+    } else {
+        RestartStream(graph);
+    }
+    graph->wake.notify_all();
+    return kMovieOk;
+}
+
+int64_t GetMovieDuration(MovieGraph graph) {
+    if (graph == nullptr || !graph->rendered) return 0;
+    return graph->stream.Duration();
+}
+
+int32_t SetMovieRate(MovieGraph graph, double rate) {
+    if (graph == nullptr) return kMovieFailed;
+    if (!graph->rendered) return kMovieNotRendered;
+    if (!(rate > 0.0) || rate > 16.0) return kMovieInvalidArgument;
+    {
+        std::lock_guard<std::mutex> hold(graph->lock);
+        graph->FreezeClockLocked();
+        graph->rate = rate;
+    }
+    graph->stream.SetSoundRate(rate);
+    return kMovieOk;
+}
+
+int32_t SetMovieVolume(MovieGraph graph, int32_t attenuation) {
+    if (graph == nullptr) return kMovieFailed;
+    if (attenuation < -10000 || attenuation > 0) return kMovieInvalidArgument;
+    graph->volume = attenuation;
+    graph->stream.SetSoundVolume(attenuation);
+    return kMovieOk;
+}
+
+void SetMovieAudioDevice(AudioDevice* device) { g_audioDevice.store(device); }
+
+}  // namespace platform
