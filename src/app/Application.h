@@ -3,6 +3,7 @@
 // and movies, and the table of screens with the current one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/Screen.h"
 #include "engine/DisplayDevice.h"
@@ -71,10 +72,20 @@ public:
     void StopLoopEffect();
     void StopAmbientSound(int32_t handle);
 
-    // Movies: PollMovie is 1 while a movie plays; slot −1 names every slot.
+    // Movies. Files come from the movie folder, else the data disc; an area of none plays over
+    // the whole window. PollMovie is 1 while a movie plays in any slot; slot −1 names every
+    // slot. The rate is in tenths. ReleaseMovie forgets the recorded looping movie too.
+    void InitMovies();
+    int32_t PlayMovie(const char* file, const MovieArea* area, int32_t slot);
+    int32_t PlayLoopMovie(const char* file, const MovieArea* area, int32_t slot);
     int PollMovie();
+    void SetMovieRate(int32_t slot, int32_t tenths);
+    void ToggleMoviePause(int32_t slot);
     void StopMovies(int32_t slot);
+    void ShutdownMovies();
     void ReleaseMovie(int32_t slot);
+    // Before a switch to the settings or save/load screen.
+    void FinishMovie();
 
     // Copies the back surface into work surface 0 (the picture under a dialog or the log).
     void SnapshotScreen();
@@ -126,4 +137,6 @@ public:
 
 private:
     bool quitRequested_ = false;
+    int32_t PlayMovieFrom(const char* file, const MovieArea* area, int32_t slot, bool looping);
+    int32_t StartMovieAt(const std::string& path, const MovieArea* area, int32_t slot, bool looping);
 };

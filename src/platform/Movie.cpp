@@ -61,6 +61,7 @@ struct MovieGraphRecord : WindowOverlay {
     AVPacket* pendingAudio = nullptr;  // read while the sound buffer was full
     bool pendingAudioHeld = false;
     bool videoFramePending = false;  // stream.frame holds a decoded picture without a slot
+    bool videoDrained = false;       // the video decoder gave its last picture
     SwsContext* scaler = nullptr;
     int64_t lastVideoTime = -1;
 
@@ -122,6 +123,7 @@ void ClearPackets(MovieGraphRecord* g) {
     if (g->pendingAudioHeld) av_packet_unref(g->pendingAudio);
     g->pendingAudioHeld = false;
     g->videoFramePending = false;
+    g->videoDrained = false;
 }
 
 int64_t FrameTime(MovieGraphRecord* g, const AVFrame* frame) {
@@ -220,7 +222,8 @@ bool DecodeStep(MovieGraphRecord* g) {
             if (!PlacePicture(g)) return progressed;
             return true;
         }
-        int received = avcodec_receive_frame(s.videoDecoder, s.frame);
+        int received = g->videoDrained ? AVERROR_EOF : avcodec_receive_frame(s.videoDecoder, s.frame);
+        if (received == AVERROR_EOF || (s.videoFlushed && received != 0)) g->videoDrained = true;
         if (received == 0) {
             g->videoFramePending = true;
             PlacePicture(g);
@@ -251,8 +254,7 @@ bool DecodeStep(MovieGraphRecord* g) {
             s.videoFlushed = true;
             return true;
         }
-        bool videoDone = s.videoDecoder == nullptr ||
-                         (s.videoFlushed && avcodec_receive_frame(s.videoDecoder, s.frame) == AVERROR_EOF);
+        bool videoDone = s.videoDecoder == nullptr || g->videoDrained;
         if (videoDone && s.DrainSound()) {
             std::lock_guard<std::mutex> hold(g->lock);
             if (!g->decodeFinished) {
@@ -568,5 +570,33 @@ int32_t SetMovieVolume(MovieGraph graph, int32_t attenuation) {
 }
 
 void SetMovieAudioDevice(AudioDevice* device) { g_audioDevice.store(device); }
+
+int32_t ProbeMovieData(const uint8_t* data, size_t size, int32_t maxFrames) {
+    MovieGraph graph = CreateMovieGraph();
+    if (graph == nullptr) return kMovieFailed;
+    int32_t result = graph->stream.OpenMemory(data, size, nullptr);
+    if (result == kMovieOk) {
+        graph->rendered = true;
+        graph->pictureWidth = 64;
+        graph->pictureHeight = 48;
+        for (FrameSlot& slot : graph->slots) slot.pixels.assign(64 * 48, 0);
+        // Every step reads, decodes or ends something, so a damaged file runs out of steps.
+        int32_t pictures = 0;
+        for (int64_t steps = 0; pictures < maxFrames && steps < 1000000; ++steps) {
+            if (!DecodeStep(graph)) break;
+            std::lock_guard<std::mutex> hold(graph->lock);
+            for (FrameSlot& slot : graph->slots) {
+                if (slot.state == SlotState::kReady) {
+                    slot.state = SlotState::kFree;
+                    ++pictures;
+                }
+            }
+            if (graph->decodeFinished) break;
+        }
+        result = pictures;
+    }
+    ReleaseMovieGraph(graph);
+    return result;
+}
 
 }  // namespace platform

@@ -295,7 +295,13 @@ void DestroyWindow(WindowHandle window) {
     window->sdl = nullptr;
 }
 
-bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
+bool IsWindowAlive(WindowHandle window) {
+    // Looked up rather than read, so that a handle kept past ShutdownVideo is simply dead.
+    for (auto& w : g_windows) {
+        if (w.get() == window) return w->alive;
+    }
+    return false;
+}
 
 void ShowWindow(WindowHandle window) {
     if (!IsWindowAlive(window)) return;
@@ -596,7 +602,7 @@ bool AttachOverlay(WindowHandle window, WindowOverlay* overlay, int x, int y, in
 }
 
 void DetachOverlay(WindowHandle window, WindowOverlay* overlay) {
-    if (window == nullptr) return;
+    if (!IsWindowAlive(window)) return;
     auto& list = window->overlays;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->source != overlay) continue;

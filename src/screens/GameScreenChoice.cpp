@@ -177,6 +177,7 @@ void GameScreen::Choose(int32_t k) {
 
 void GameScreen::OpenSettingsPage(int32_t page) {
     if (kSettingsReady) {
+        g_app.FinishMovie();
         g_app.SetScreen(kScreenConfig);
         Screen* settings = g_app.GetScreen(kScreenConfig);
         if (settings != nullptr) {
@@ -195,6 +196,7 @@ void GameScreen::OpenConfigSound() { OpenSettingsPage(1); }
 
 void GameScreen::OpenSaveLoad(int32_t saveLoadMode, int32_t lowerKey, int32_t upperKey) {
     if (kSaveLoadReady && g_script.replayMode == 0) {
+        g_app.FinishMovie();
         g_app.SetScreen(kScreenSaveLoad);
         Screen* saveLoad = g_app.GetScreen(kScreenSaveLoad);
         if (saveLoad != nullptr) {
