@@ -139,4 +139,5 @@ private:
     bool quitRequested_ = false;
     int32_t PlayMovieFrom(const char* file, const MovieArea* area, int32_t slot, bool looping);
     int32_t StartMovieAt(const std::string& path, const MovieArea* area, int32_t slot, bool looping);
+    int32_t moviePauseToggles_ = 0;
 };

@@ -36,6 +36,8 @@ constexpr int kFrameSlots = 4;
 // Video packets read ahead of their decoding, so that the sound, read from the same file,
 // never waits for a picture to be due.
 constexpr int kPacketSlots = 96;
+// Microseconds a picture's time may lie past the one expected after the picture before.
+constexpr int64_t kLargestTimeJump = 2000000;
 
 enum class SlotState { kFree, kReady, kShown };
 
@@ -135,7 +137,10 @@ int64_t FrameTime(MovieGraphRecord* g, const AVFrame* frame) {
     AVStream* video = s.format->streams[s.videoIndex];
     int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
     int64_t time = av_rescale_q(pts - start, video->time_base, AVRational{1, 1000000});
-    return std::max<int64_t>(time, 0);
+    // A damaged time stamp must not hold the picture (and the end of the movie) for ever.
+    int64_t expected = g->lastVideoTime < 0 ? 0 : g->lastVideoTime + s.frameDuration;
+    if (time < 0 || time > expected + kLargestTimeJump) return expected;
+    return time;
 }
 
 // Frees the pictures whose time has passed but for the newest of them, which goes on show.
@@ -365,6 +370,7 @@ void CloseFile(MovieGraphRecord* g) {
     g->videoEnd = 0;
     g->runState = RunState::kStopped;
     g->clockBase = 0;
+    g->rate = 1.0;
     g->seekRequested = false;
 }
 
@@ -393,6 +399,8 @@ const uint32_t* MovieGraphRecord::TakeNewPicture(int* pitch) {
 }
 
 MovieGraph CreateMovieGraph() {
+    // Damaged pictures are concealed and skipped; their details are nobody's business.
+    av_log_set_level(AV_LOG_FATAL);
     auto* graph = new (std::nothrow) MovieGraphRecord();
     if (graph == nullptr) return nullptr;
     graph->packets.resize(kPacketSlots, nullptr);

@@ -16,9 +16,6 @@ const char kDiscMoviePattern[] = " :\\setup\\movie\\";
 constexpr int kNoLoopMovieFlag = 10;
 const MovieArea kWholeWindow = {0, 0, 800, 600};
 
-// One process-wide alternation: the first toggle pauses.
-int g_pauseToggles = 0;
-
 }  // namespace
 
 void Application::InitMovies() { moviePlayer.Init(mainWindow); }
@@ -71,7 +68,8 @@ void Application::SetMovieRate(int32_t slot, int32_t tenths) {
 }
 
 void Application::ToggleMoviePause(int32_t) {
-    if (g_pauseToggles++ % 2 == 0) {
+    // One alternation for the whole program: the first toggle pauses.
+    if (moviePauseToggles_++ % 2 == 0) {
         moviePlayer.Pause(0);
     } else {
         moviePlayer.Run(0);
