@@ -579,15 +579,18 @@ int32_t SetMovieVolume(MovieGraph graph, int32_t attenuation) {
 
 void SetMovieAudioDevice(AudioDevice* device) { g_audioDevice.store(device); }
 
-int32_t ProbeMovieData(const uint8_t* data, size_t size, int32_t maxFrames) {
+int32_t ProbeMovieData(const uint8_t* data, size_t size, int32_t maxFrames, int width, int height) {
+    if (width < 1 || height < 1 || width > 4096 || height > 4096) return kMovieInvalidArgument;
     MovieGraph graph = CreateMovieGraph();
     if (graph == nullptr) return kMovieFailed;
     int32_t result = graph->stream.OpenMemory(data, size, nullptr);
     if (result == kMovieOk) {
         graph->rendered = true;
-        graph->pictureWidth = 64;
-        graph->pictureHeight = 48;
-        for (FrameSlot& slot : graph->slots) slot.pixels.assign(64 * 48, 0);
+        // Nothing waits for its time here: the clock stands far past every picture and sound.
+        graph->clockBase = 1000000000000;
+        graph->pictureWidth = width;
+        graph->pictureHeight = height;
+        for (FrameSlot& slot : graph->slots) slot.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         // Every step reads, decodes or ends something, so a damaged file runs out of steps.
         int32_t pictures = 0;
         for (int64_t steps = 0; pictures < maxFrames && steps < 1000000; ++steps) {

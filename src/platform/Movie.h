@@ -82,9 +82,10 @@ int32_t SetMovieVolume(MovieGraph graph, int32_t attenuation);
 // afterwards use it.
 void SetMovieAudioDevice(AudioDevice* device);
 
-// Opens `size` bytes as a movie file and decodes up to `maxFrames` pictures (scaled to 64 × 48)
-// and the sound along them, as rendering and playing the file would. Returns the number of
-// pictures decoded, or a failure code. For the fuzz target and tests of damaged files.
-int32_t ProbeMovieData(const uint8_t* data, size_t size, int32_t maxFrames);
+// Opens `size` bytes as a movie file and decodes up to `maxFrames` pictures, each converted and
+// scaled to width × height as a movie window would show it, and the sound along them. Returns
+// the number of pictures decoded, or a failure code. For the fuzz target, tests of damaged
+// files and the decoding benchmark.
+int32_t ProbeMovieData(const uint8_t* data, size_t size, int32_t maxFrames, int width = 64, int height = 48);
 
 }  // namespace platform

@@ -236,6 +236,7 @@ TEST_F(Movies, FinishingBlacksTheScreenOnlyAfterALoopingMovie) {
 TEST_F(Movies, DamagedFilesFailToStartOrEndByThemselves) {
     const std::vector<unsigned char> movie = DemoMovie();
     ASSERT_GT(movie.size(), 20000u);
+    EXPECT_NEAR(platform::ProbeMovieData(movie.data(), movie.size(), 200), 75, 2);  // 3 s at 25 fps
     std::vector<unsigned char> garbage(5000);
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<unsigned char>(i * 7919 >> 3);
     std::vector<unsigned char> holed = movie;
