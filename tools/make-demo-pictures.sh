@@ -75,7 +75,7 @@ strip 260 'タイトルに戻りますか？'
 strip 290 'シーン回想に戻りますか？'
 strip 320 'ゲームを終了しますか？'
 strip 350 '設定を元に戻しますか？'
-strip 380 '初期設定に戻しますか？'
+strip 380 'データを全て消しますか？'
 strip 410 'セーブしますか？'
 strip 500 'ロードしますか？'
 convert -size 500x530 xc:'#000000' \
@@ -208,4 +208,5 @@ convert -size 586x280 xc:'#000000' \
   -fill '#1d2b53' -draw 'roundrectangle 2,174 583,217 18,18' \
   -fill '#a0a0a0' -draw 'roundrectangle 2,230 583,273 18,18' "$work/p_select.png"
 mrp p_select
+bash "$top/tools/make-demo-settings-pictures.sh" "$tool"
 echo "pictures written to $out"

@@ -1,6 +1,9 @@
 #include "app/ProgramEntry.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Application.h"
@@ -14,6 +17,7 @@
 #include "effects/ScreenOverlay.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -23,6 +27,7 @@
 #include "script/SelectWindow.h"
 
 DisplayModeRecord g_desktopMode = {};
+int g_exitStatus = 0;
 int32_t g_fullScreenActive = 0;
 std::vector<std::string>* g_entryTrace = nullptr;
 
@@ -87,6 +92,50 @@ bool IsPressMessage(uint32_t message) {
 
 // Set when the start-up reached the loop, so that shut-down runs only after a real start.
 bool g_started = false;
+
+// Tells where compile.log is when the compile wrote lines into it.
+void ReportCompileLog() {
+    if (!g_script.logOpened) return;
+    char folder[4096];
+    const char* here = getcwd(folder, sizeof(folder));
+    std::fprintf(stderr, "velmo: the compiler wrote messages to %s/compile.log\n", here ? here : ".");
+}
+
+// Launch modes 2 and 4: the compilers alone. 0 when every compile that ran succeeded.
+int CompileOnly(int mode) {
+    Trace("DefineFile::Load");
+    g_defineFile.Load("velmo_define", mode);
+    int failed = g_defineFile.compileResult == 0;
+    if (mode == 2) {
+        Trace("Script::Load");
+        g_script.Load("velmo_sce", mode);
+        if (g_script.compileResult == -1) {
+            std::fprintf(stderr, "velmo: %svelmo_sce.txt cannot be read; nothing was compiled\n",
+                         platform::NativePath(g_app.programFolder.CStr()).c_str());
+        }
+        failed |= g_script.compileResult != 1;
+    }
+    ReportCompileLog();
+    return failed ? 1 : 0;
+}
+
+bool CompiledScenarioExists() {
+    String path(g_app.programFolder.CStr());
+    path.Append("velmo_sce.dat");
+    return access(platform::NativePath(path.CStr()).c_str(), F_OK) == 0;
+}
+
+// A play start that cannot go on: which file is the matter and how to make it.
+void ReportUnplayable(const char* file, bool compileFailed) {
+    if (compileFailed) {
+        ReportCompileLog();
+    } else {
+        std::fprintf(stderr,
+                     "velmo: %s%s is missing or damaged; launch mode 3 (velmo 3) compiles the sources and plays\n",
+                     platform::NativePath(g_app.programFolder.CStr()).c_str(), file);
+    }
+    g_exitStatus = 1;
+}
 
 }  // namespace
 
@@ -242,14 +291,31 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, uintptr
 
 int ProgramStart(const char* commandLine) {
     g_started = false;
+    g_exitStatus = 0;
     Trace("SeedRandom");
     platform::SeedRandom(platform::GetTime());
     Trace("Application::Init");
     if (g_app.Init(nullptr, nullptr, commandLine, 1) == 0) return 0;
+    // Compiling needs no window and no lock: an author compiles from any shell, also while a
+    // copy of the game plays.
+    const int launchMode = ParseLaunchMode(g_app.commandLine);
+    if (launchMode == 2 || launchMode == 4) {
+        g_exitStatus = CompileOnly(launchMode);
+        return 0;
+    }
+    // Without a compiled scenario nothing can play: say so before asking for a window, so the
+    // word reaches a shell without a display too (launch mode 3 makes the file first).
+    if (launchMode != 3 && !CompiledScenarioExists()) {
+        ReportUnplayable("velmo_sce.dat", false);
+        return 0;
+    }
     Trace("SingleInstance");
     if (!platform::AcquireSingleInstance(g_app.identity.CStr())) return 0;
     Trace("SaveDesktopMode");
-    if (!platform::InitVideo()) return 0;
+    if (!platform::InitVideo()) {
+        g_exitStatus = 1;
+        return 0;
+    }
     SaveDesktopMode();
     Trace("CreateWindow");
     platform::WindowHandle window = platform::CreateMainWindow(g_app.identity.CStr(), 800, 600, MainWindowProc);
@@ -274,11 +340,17 @@ int ProgramStart(const char* commandLine) {
     }
     Trace("Application::CentreWindow");
     g_app.CentreWindow();
-    int mode = ParseLaunchMode(g_app.commandLine);
+    int mode = launchMode;
     Trace("DefineFile::Load");
-    if (g_defineFile.Load("velmo_define", mode) != 1) return 0;
+    if (g_defineFile.Load("velmo_define", mode) != 1) {
+        ReportUnplayable("velmo_define.dat", g_defineFile.compileResult == 0);
+        return 0;
+    }
     Trace("Script::Load");
-    if (g_script.Load("velmo_sce", mode) != 1) return 0;
+    if (g_script.Load("velmo_sce", mode) != 1) {
+        ReportUnplayable("velmo_sce.dat", g_script.compileResult == 0);
+        return 0;
+    }
     Trace("ScreenOverlay::Init");
     g_screenOverlay.Init();
     Trace("EnvironmentEffect::Init");
@@ -353,5 +425,5 @@ int WinMain(const char* commandLine) {
         ProgramShutdown();
     }
     platform::ShutdownVideo();
-    return 0;
+    return g_exitStatus;
 }

@@ -7,7 +7,8 @@
 
 #include "platform/Window.h"
 
-// The whole run; returns the exit status (0 in every case).
+// The whole run; returns the exit status: 1 when a compile-only mode's compile failed or a play
+// start found no playable compiled files, else 0.
 int WinMain(const char* commandLine);
 
 // The run in its three phases, for the end-to-end driver. ProgramStart returns 1 when the
@@ -32,6 +33,8 @@ struct DisplayModeRecord {
 };
 extern DisplayModeRecord g_desktopMode;
 extern int32_t g_fullScreenActive;
+// The status WinMain returns, set by ProgramStart.
+extern int g_exitStatus;
 
 void SaveDesktopMode();
 int EnterFullScreen(int32_t width, int32_t height);

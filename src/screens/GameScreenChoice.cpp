@@ -20,7 +20,9 @@ constexpr const char* kChoiceName = "選択";
 
 // The settings and save/load screens are not built yet; until they are, their calls only
 // release the key that asked for them.
-constexpr bool kSettingsReady = false;
+constexpr bool kSettingsReady = true;
+// The sound page of the settings is not built yet.
+constexpr bool kSoundSettingsReady = false;
 constexpr bool kSaveLoadReady = false;
 
 enum ChoiceZone : int32_t {
@@ -176,7 +178,7 @@ void GameScreen::Choose(int32_t k) {
 }
 
 void GameScreen::OpenSettingsPage(int32_t page) {
-    if (kSettingsReady) {
+    if (page == 0 ? kSettingsReady : kSoundSettingsReady) {
         g_app.FinishMovie();
         g_app.SetScreen(kScreenConfig);
         Screen* settings = g_app.GetScreen(kScreenConfig);

@@ -25,9 +25,9 @@ constexpr int32_t kCrossFade = 20;
 constexpr int32_t kFirstAmbient = 5;
 constexpr int32_t kLastAmbient = 16;
 
-// Items whose screens exist. The load, gallery, memory, music room, settings and series
+// Items whose screens exist. The load, gallery, memory, music room, sound settings and series
 // screens are still placeholders that would leave the player on an empty picture.
-constexpr bool kItemReady[TitleScreen::kItemCount] = {true, false, false, false, false, false, false, false, true};
+constexpr bool kItemReady[TitleScreen::kItemCount] = {true, false, false, false, false, true, false, false, true};
 
 PixelSurface* CreatePicture() { return g_app.display != nullptr ? g_app.display->CreateDrawingSurface(0) : nullptr; }
 

@@ -50,9 +50,11 @@ int DefineFile::Load(const char* baseName, int mode) {
     compiledPath_.Append(baseName);
     compiledPath_.Append(".dat");
     compiled_ = false;
+    compileResult = -1;
 
     if (tokenizer.LoadText(source.CStr()) == kStatusOk && (mode == 2 || mode == 3 || mode == 4)) {
         int result = Compile();
+        compileResult = result ? 1 : 0;
         tokenizer.Free();
         if (mode == 4 || !result) return 0;
     }

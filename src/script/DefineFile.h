@@ -3,6 +3,7 @@
 // picture list, and the language and flow tables that nothing reads. Compiles velmo_define.txt
 // into framed records and reads them back at start-up.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/BinaryBuffer.h"
@@ -27,6 +28,10 @@ struct FlowText {
     char second[300];
     char third[81];
 };
+
+// The define source's keywords in table order (long and short forms), for the authors'
+// reference; null past the last.
+const char* DefineKeywordWord(size_t index);
 
 class DefineFile {
 public:
@@ -71,6 +76,8 @@ public:
     StreamScrambler scrambler;
 
     String cgNames[kMaxCgNames];
+    // What the last Load's compile gave: 1 compiled, 0 failed, -1 no compile ran.
+    int compileResult = -1;
     int32_t cgNameCount = 0;
     MepachiEntry mepachi[kMaxEntries];
     int32_t mepachiCount = 0;

@@ -227,6 +227,10 @@ const DefineKeyword kDefineKeywords[] = {
 
 }  // namespace
 
+const char* DefineKeywordWord(size_t index) {
+    return index < sizeof(kDefineKeywords) / sizeof(kDefineKeywords[0]) ? kDefineKeywords[index].word : nullptr;
+}
+
 int DefineFile::Compile() {
     compiled_ = true;
     ResetTables();

@@ -235,10 +235,12 @@ int Script::Load(const char* baseName, int mode) {
     imagePath.Append(baseName);
     imagePath.Append(".dat");
 
+    compileResult = -1;
     if (tokenizer.LoadText(sourcePath.CStr()) != kStatusOk) {
         if (mode == 2) return 0;
     } else if (mode == 2 || mode == 3) {
         int result = Compile();
+        compileResult = result == 1 ? 1 : 0;
         code.Free();
         debugBuffer.Free();
         if (result != 1 || mode == 2) return 0;

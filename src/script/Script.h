@@ -167,6 +167,8 @@ public:
     bool compileLogBegun = false;
     int32_t firstScenarioAlias = 0;  // aliases from this index on came from the scenario compile
     bool compiledThisRun = false;    // the aliases are already in the table
+    // What the last Load's compile gave: 1 compiled, 0 failed, -1 no compile ran.
+    int compileResult = -1;
 
 private:
     void FreeTables();

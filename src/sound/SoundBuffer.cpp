@@ -2,6 +2,7 @@
 #include "sound/SoundBuffer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 SoundBuffer::~SoundBuffer() { SoundBuffer::Release(); }
@@ -12,6 +13,8 @@ void SoundBuffer::Release() {
         duplicate.reset();
     }
     duplicates_.clear();
+    duplicateCount_ = -1;
+    nextDuplicate_ = 0;
     WaveSource::Release();
 }
 
@@ -20,16 +23,21 @@ int32_t SoundBuffer::GetPosition(int32_t duplicate) {
     if (buffer == nullptr || pcmFormat_.avgBytesPerSec == 0) return 0;
     uint32_t play = 0;
     buffer->GetCurrentPosition(&play, nullptr);
-    positionMs_ = static_cast<int32_t>(static_cast<uint64_t>(play) * 1000u / pcmFormat_.avgBytesPerSec);
+    uint64_t ms = static_cast<uint64_t>(play) * 1000u / pcmFormat_.avgBytesPerSec;
+    positionMs_ = static_cast<int32_t>(std::min<uint64_t>(ms, INT32_MAX));
     return positionMs_;
 }
 
 void SoundBuffer::Attach(PackFile* pack, const String* packPath) { SetPack(pack, packPath); }
 
 void SoundBuffer::UpdateDuration() {
-    durationMs_ = pcmFormat_.avgBytesPerSec == 0
-                      ? 0
-                      : static_cast<int32_t>(static_cast<double>(pcmLength_) / pcmFormat_.avgBytesPerSec * 1000.0);
+    if (pcmFormat_.avgBytesPerSec == 0) {
+        durationMs_ = 0;
+        return;
+    }
+    // A forged bytes-a-second value can make it longer than an int holds.
+    double ms = static_cast<double>(pcmLength_) / pcmFormat_.avgBytesPerSec * 1000.0;
+    durationMs_ = ms >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
 void SoundBuffer::ResetDuplicateTable(int32_t count) {

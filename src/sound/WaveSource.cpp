@@ -255,7 +255,7 @@ int32_t WaveSource::DecodeOgg(const uint8_t* data, uint32_t size) {
         packed = true;
         claimed = ReadU32(data + 4);
         if (claimed > kPackedSoundMaxPcm) return 0;
-        DataHook(data + 4, 4);
+        if (size >= kPackedSoundHeader + 4) DataHook(data + kPackedSoundHeader, 4);
         offset = kPackedSoundHeader;
     } else {
         return 0;
@@ -279,8 +279,10 @@ int32_t WaveSource::DecodeOgg(const uint8_t* data, uint32_t size) {
 
     ogg_sync_init(&oggSync_);
     decoderReady_ |= kDecoderSync;
-    while (ogg_sync_pageout(&oggSync_, &oggPage_) != 1) {
-        if (!feed()) return fail(0);
+    for (;;) {
+        int result = ogg_sync_pageout(&oggSync_, &oggPage_);
+        if (result == 1) break;
+        if (result == 0 && !feed()) return fail(0);  // below 0: bytes skipped, try again
     }
     ogg_stream_init(&oggStream_, ogg_page_serialno(&oggPage_));
     decoderReady_ |= kDecoderStream;

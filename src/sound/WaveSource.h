@@ -64,7 +64,8 @@ public:
     virtual void DataHook(const void* bytes, uint32_t length);
     // Every field to its empty value (nothing is freed: see Release).
     virtual void Reset();
-    // Frees the PCM, the decoder state, the stream file and the RIFF image, then Reset.
+    // Frees the PCM, the decoder state, the stream file and the RIFF image and empties the
+    // data fields; the sound pack stays set, so that the channel can load again.
     virtual void Release();
     // The sound pack to look names up in and its path (both owned by the caller).
     virtual void SetPack(PackFile* pack, const String* packPath);

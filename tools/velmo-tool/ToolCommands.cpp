@@ -18,6 +18,9 @@ const std::vector<ToolCommand>& ToolCommandTable() {
         {"mrp2png", "IN.mrp OUT.png: turn an image container (or BMP) into a PNG picture", RunContainerToPng},
         {"pack-build", "OUT.pck FILES...: build a pack archive from files", RunPackBuild},
         {"pack-list", "FILE.pck: list the entries of a pack archive", RunPackList},
+        {"wav2eog", "IN.wav|IN.ogg OUT.eog: make a packed sound (WAVE input is encoded to Ogg Vorbis)", RunWavToEog},
+        {"eog2wav", "IN.eog|IN.ogg OUT.wav: decode a packed sound or Ogg file as the game does", RunEogToWav},
+        {"keywords", "print the reference tables of every scenario and define keyword (docs/scenario.md)", RunKeywords},
         {"play-effect", "N A.png B.png OUTDIR [FRAME...]: play effect N, write frames and presents", RunPlayEffect},
     };
     return table;

@@ -25,3 +25,6 @@ int RunPackBuild(int argc, char** argv);       // PackCommands.cpp
 int RunPackList(int argc, char** argv);        // PackCommands.cpp
 int RunPlayEffect(int argc, char** argv);      // EffectCommands.cpp
 int RunDumpDefine(int argc, char** argv);  // DefineCommands.cpp
+int RunWavToEog(int argc, char** argv);    // SoundCommands.cpp
+int RunEogToWav(int argc, char** argv);    // SoundCommands.cpp
+int RunKeywords(int argc, char** argv);    // KeywordCommands.cpp

@@ -1,0 +1,115 @@
+// The compile-only launch modes from a shell, and play starts that find nothing to play: what
+// the exit status and standard error tell an author.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/ProgramEntry.h"
+#include "platform/Window.h"
+#include "support/GameDriver.h"
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Runs the start-up in `folder` as the current folder (where compile.log goes) and returns
+// what it wrote on standard error.
+std::string StartIn(GameDriver& driver, const char* mode, int* started) {
+    char previous[4096];
+    const char* back = getcwd(previous, sizeof(previous));
+    EXPECT_EQ(chdir(driver.Folder().c_str()), 0);
+    testing::internal::CaptureStderr();
+    *started = driver.Start(mode);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (back != nullptr) {
+        EXPECT_EQ(chdir(back), 0);
+    }
+    return err;
+}
+
+}  // namespace
+
+TEST(CompileMode, CompilesWithoutWindowOrLockAndTellsTheOutcome) {
+    struct Case {
+        const char* mode;
+        const char* scenario;  // null: no scenario source
+        const char* define;    // null: no define source
+        int status;
+        bool mentionsLog;
+    };
+    const Case cases[] = {
+        {"2", "$ start\r\nナレーション\r\nGoto start\r\n", nullptr, 0, false},
+        {"2", "$ start\r\nGoto nowhere\r\n", nullptr, 1, true},  // unresolved label
+        {"2", nullptr, nullptr, 1, false},                       // nothing to compile
+        {"4", nullptr, "FlagCGNameSet ev01\r\n", 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> trace;
+        g_entryTrace = &trace;
+        GameDriver driver;
+        std::remove((driver.Folder() + "/velmo_sce.dat").c_str());
+        mkdir((driver.Folder() + "/cg").c_str(), 0755);
+        if (c.scenario) WriteFile(driver.Folder() + "/velmo_sce.txt", c.scenario);
+        if (c.define) WriteFile(driver.Folder() + "/velmo_define.txt", c.define);
+        int started = -1;
+        std::string err = StartIn(driver, c.mode, &started);
+        g_entryTrace = nullptr;
+        SCOPED_TRACE(std::string(c.mode) + " " + (c.scenario ? c.scenario : "-"));
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(g_exitStatus, c.status);
+        // Compiling needs no window and does not ask for the single-copy lock.
+        EXPECT_EQ(g_app.mainWindow, nullptr);
+        EXPECT_EQ(std::find(trace.begin(), trace.end(), "SingleInstance"), trace.end());
+        EXPECT_EQ(err.find("compile.log") != std::string::npos, c.mentionsLog) << err;
+        if (c.status == 0 && c.scenario) {
+            EXPECT_TRUE(Exists(driver.Folder() + "/velmo_sce.dat"));
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(err, "");
+        }
+        driver.Shutdown();
+    }
+}
+
+TEST(CompileMode, PlayingWithoutACompiledScenarioSaysWhatIsMissing) {
+    for (const char* damage : {"", "\x01\x02\x03"}) {
+        GameDriver driver;
+        std::remove((driver.Folder() + "/velmo_sce.dat").c_str());
+        if (*damage) WriteFile(driver.Folder() + "/velmo_sce.dat", damage);
+        int started = -1;
+        std::string err = StartIn(driver, "", &started);
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(g_exitStatus, 1);
+        EXPECT_NE(err.find("velmo_sce.dat"), std::string::npos) << err;
+        EXPECT_NE(err.find("velmo 3"), std::string::npos) << err;
+        driver.Shutdown();
+        g_app.Release();  // a refused start leaves the window to the process's end
+        platform::ShutdownVideo();
+    }
+}
+
+TEST(CompileMode, APlayableStartEndsWithStatusZero) {
+    GameDriver driver;
+    int started = -1;
+    std::string err = StartIn(driver, "", &started);
+    ASSERT_EQ(started, 1);
+    EXPECT_EQ(g_exitStatus, 0);
+    driver.Close(GameDriver::Now() + 50);
+    driver.Run();
+    driver.Shutdown();
+    platform::ShutdownVideo();
+}

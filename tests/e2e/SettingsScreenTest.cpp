@@ -1,0 +1,169 @@
+// The settings page as a player uses it: opened from the title, options clicked, sliders
+// dragged, the font list scrolled, the questions answered; what lands in the settings file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/SaveSlots.h"
+#include "app/SystemSettings.h"
+#include "message/FontFamilyTable.h"
+#include "platform/Keys.h"
+#include "platform/MessageBox.h"
+#include "screens/ConfigScreen.h"
+#include "support/GameDriver.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+constexpr uint32_t kTitleUp = 8500;
+constexpr int kSettingsItemY = 212 + 36 * 5 + 15;
+// The page is up once its cross-fade has played.
+constexpr uint32_t kPageSettle = 1500;
+
+std::vector<unsigned char> Unwrap(const std::string& framed) {
+    std::string plain = framed + ".plain";
+    std::string command = std::string("'") + VELMO_TOOL_PATH + "' unscramble '" + framed + "' '" + plain + "'";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return ReadWholeFile(plain);
+}
+
+int32_t Int32At(const std::vector<unsigned char>& r, size_t offset) {
+    return static_cast<int32_t>(r[offset] | r[offset + 1] << 8 | r[offset + 2] << 16 |
+                                static_cast<uint32_t>(r[offset + 3]) << 24);
+}
+
+ConfigScreen* Settings() { return static_cast<ConfigScreen*>(g_app.GetScreen(kScreenConfig)); }
+
+// The demo's pictures in a fresh game folder; boxes are counted, not shown.
+class SettingsScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_systemSettings.data = SystemSettings().data;
+        std::filesystem::copy(VELMO_SOURCE_DIR "/demo/cg", driver.Folder() + "/cg",
+                              std::filesystem::copy_options::recursive);
+        platform::SetMessageBoxHook([this](const char*, const char*, uint32_t type) {
+            ++boxes;
+            return (type & 0xF) == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
+        });
+        ASSERT_EQ(driver.Start(""), 1);
+        driver.Click(kTitleUp, 100, kSettingsItemY);
+    }
+    void TearDown() override {
+        driver.Shutdown();
+        platform::SetMessageBoxHook(nullptr);
+    }
+    GameDriver driver;
+    int boxes = 0;
+};
+
+}  // namespace
+
+TEST(SettingsSliders, SpeedLawAndListWrap) {
+    struct Case {
+        int32_t v, text, autoSpeed;
+    };
+    for (const Case& c : {Case{0, 200, 50}, Case{128, 100, 25}, Case{255, 1, 1}, Case{256, 1, 1}, Case{1, 199, 49}}) {
+        EXPECT_EQ(ConfigScreen::TextSpeedAt(c.v), c.text) << c.v;
+        EXPECT_EQ(ConfigScreen::AutoSpeedAt(c.v), c.autoSpeed) << c.v;
+    }
+    struct Wrap {
+        int32_t offset, count, wrapped;
+    };
+    for (const Wrap& w : {Wrap{2 - 5, 30, 27}, Wrap{31, 30, 1}, Wrap{-65, 30, 25}, Wrap{7, 0, 0}, Wrap{-3, 1, 0}}) {
+        EXPECT_EQ(ConfigScreen::WrapListOffset(w.offset, w.count), w.wrapped) << w.offset << " " << w.count;
+    }
+}
+
+TEST_F(SettingsScreen, ClicksAndDragsLandInTheSettingsFileWhenThePageIsLeft) {
+    const uint32_t up = kTitleUp + kPageSettle;
+    driver.Click(up, 278, 227);                    // transitions off
+    driver.Click(up + 200, 278, 336);              // skipping stops at unread text
+    driver.Drag(up + 400, 500, 160, 760, 160);     // text speed to the right end
+    driver.Click(up + 700, 459 + 200, 398);        // opacity: x − 459
+    std::string path = driver.Folder() + "/velmo_system.dat";
+    driver.RunUntil(up + 900);
+    ASSERT_EQ(g_app.currentScreen, kScreenConfig);
+    EXPECT_EQ(g_systemSettings.data.effectMode, 2);
+    EXPECT_EQ(g_systemSettings.data.textSpeed, 1);
+    EXPECT_EQ(g_systemSettings.data.windowOpacity, 200);
+    driver.Click(up + 1000, 700, 30);  // return: the page is written as it is left
+    driver.RunUntil(up + 1300);
+    EXPECT_EQ(g_app.currentScreen, kScreenTitle);
+    std::vector<unsigned char> record = Unwrap(path);
+    ASSERT_EQ(record.size(), 59300u);
+    EXPECT_EQ(record[0x21], 2);
+    EXPECT_EQ(record[0x22], 0);
+    EXPECT_EQ(Int32At(record, 0x8C), 1);
+    EXPECT_EQ(record[0xA8], 200);
+    EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(SettingsScreen, FontListScrollsAndAChosenFamilyBecomesTheFace) {
+    const uint32_t up = kTitleUp + kPageSettle;
+    driver.RunUntil(up);
+    ASSERT_EQ(g_app.currentScreen, kScreenConfig);
+    ASSERT_GT(g_fontFamilies.count, 0);
+    const int32_t first = Settings()->listOffset;
+    driver.Key(up + 50, platform::VK_NEXT);
+    driver.RunUntil(up + 200);
+    EXPECT_EQ(Settings()->listOffset, ConfigScreen::WrapListOffset(first + 5, g_fontFamilies.count));
+    driver.Wheel(up + 250, 1);  // forward: one family up
+    driver.RunUntil(up + 400);
+    const int32_t offset = ConfigScreen::WrapListOffset(first + 4, g_fontFamilies.count);
+    EXPECT_EQ(Settings()->listOffset, offset);
+    driver.Click(up + 500, 600, 274 + 16 * 2 + 8);  // the third row
+    driver.RunUntil(up + 700);
+    const String& family = g_fontFamilies.names[(offset + 2) % g_fontFamilies.count];
+    EXPECT_STREQ(g_systemSettings.data.fontFace, family.CStr());
+}
+
+TEST_F(SettingsScreen, DeleteAllClearsFlagsMarksAndSlotsButKeepsTheOptions) {
+    const uint32_t up = kTitleUp + kPageSettle;
+    driver.RunUntil(up);
+    g_systemSettings.data.globalFlags[5] = 7;
+    g_systemSettings.data.cgSeen[3] = 1;
+    g_systemSettings.data.readMarks[10] = 1;
+    g_systemSettings.data.textSpeed = 33;
+    g_saveSlots.slots[4].used = 1;
+    driver.Click(up + 50, 600, 30);              // delete all data
+    driver.Click(up + 300, 304 + 45, 307 + 18);  // yes
+    driver.RunUntil(up + 1800);
+    EXPECT_EQ(g_systemSettings.data.globalFlags[5], 0);
+    EXPECT_EQ(g_systemSettings.data.cgSeen[3], 0);
+    EXPECT_EQ(g_systemSettings.data.readMarks[10], 0);
+    EXPECT_EQ(g_saveSlots.slots[4].used, 0);
+    EXPECT_EQ(g_systemSettings.data.textSpeed, 33);
+    EXPECT_EQ(Settings()->state, ConfigScreen::kStatePage1);
+    std::vector<unsigned char> record = Unwrap(driver.Folder() + "/velmo_system.dat");
+    EXPECT_EQ(Int32At(record, 0xA74 + 20), 0);
+}
+
+TEST(SettingsFromTheGame, TheCKeyOpensThePageAndEscapeReturnsToTheLine) {
+    g_systemSettings.data = SystemSettings().data;
+    GameDriver driver;
+    std::filesystem::copy(VELMO_SOURCE_DIR "/demo/cg", driver.Folder() + "/cg", std::filesystem::copy_options::recursive);
+    std::ofstream(driver.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\nCF BG001\r\n\"one line\"\r\nGoto start\r\n";
+    platform::SetMessageBoxHook([](const char*, const char*, uint32_t) { return platform::IDOK; });
+    ASSERT_EQ(driver.Start("3"), 1);
+    driver.Click(kTitleUp, 100, 212 + 15);  // new game
+    driver.Key(kTitleUp + 1500, 'C');
+    driver.RunUntil(kTitleUp + 3000);
+    EXPECT_EQ(g_app.currentScreen, kScreenConfig);
+    driver.Key(kTitleUp + 3100, platform::VK_ESCAPE);
+    driver.RunUntil(kTitleUp + 4500);
+    EXPECT_EQ(g_app.currentScreen, kScreenGame);
+    EXPECT_EQ(Settings()->returnScreen, kScreenGame);
+    driver.Shutdown();
+    platform::SetMessageBoxHook(nullptr);
+}

@@ -1,0 +1,292 @@
+// The mixer through a pull-mode device: gain law, pan, resampling, looping, formats,
+// clipping, duplicates, Lock and cursors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/AudioDevice.h"
+
+using platform::AudioBuffer;
+using platform::AudioDevice;
+using platform::AudioFormat;
+
+namespace {
+
+// A buffer holding `samples` (interleaved, 16-bit) in `format`.
+std::unique_ptr<AudioBuffer> Filled(AudioDevice& device, AudioFormat format, const std::vector<int16_t>& samples) {
+    auto buffer = device.CreateBuffer(format, static_cast<uint32_t>(samples.size() * 2));
+    void* first = nullptr;
+    uint32_t bytes = 0;
+    EXPECT_TRUE(buffer->Lock(0, 0, &first, &bytes, nullptr, nullptr, true));
+    std::memcpy(first, samples.data(), bytes);
+    buffer->Unlock();
+    return buffer;
+}
+
+std::vector<int16_t> MixFrames(AudioDevice& device, int32_t frames) {
+    std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 12345);
+    device.Mix(out.data(), frames);
+    return out;
+}
+
+constexpr AudioFormat kMono16{1, 44100, 16};
+constexpr AudioFormat kStereo16{2, 44100, 16};
+
+}  // namespace
+
+TEST(AudioMixer, VolumeAndPanFollowTheDecibelLaw) {
+    struct Case {
+        int32_t volume;
+        int32_t pan;
+        double left;  // expected gains
+        double right;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0, 1.0},           {-1000, 0, 0.316, 0.316},   {-2000, 0, 0.1, 0.1},
+        {-10000, 0, 0.0, 0.0},      {0, -10000, 1.0, 0.0},      {0, 10000, 0.0, 1.0},
+        {0, -2000, 1.0, 0.1},       {-1000, 1000, 0.1, 0.316},  {200, 0, 1.0, 1.0},  // above 0 clamps
+    };
+    for (const Case& c : cases) {
+        auto device = AudioDevice::CreatePullMode();
+        auto buffer = Filled(*device, kMono16, std::vector<int16_t>(441, 20000));
+        buffer->SetVolume(c.volume);
+        buffer->SetPan(c.pan);
+        buffer->Play(true);
+        std::vector<int16_t> out = MixFrames(*device, 1000);
+        for (int32_t i = 0; i < 1000; ++i) {
+            SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " frame " << i);
+            if (c.left == 0.0) ASSERT_EQ(out[i * 2], 0);
+            else ASSERT_NEAR(out[i * 2] / 20000.0, c.left, c.left * 0.01);
+            if (c.right == 0.0) ASSERT_EQ(out[i * 2 + 1], 0);
+            else ASSERT_NEAR(out[i * 2 + 1] / 20000.0, c.right, c.right * 0.01);
+        }
+    }
+}
+
+TEST(AudioMixer, SilentBufferIsSkippedButItsCursorMoves) {
+    auto device = AudioDevice::CreatePullMode();
+    auto buffer = Filled(*device, kStereo16, std::vector<int16_t>(2000, 30000));
+    buffer->SetVolume(-10000);
+    buffer->Play(false);
+    std::vector<int16_t> out = MixFrames(*device, 300);
+    for (int16_t v : out) ASSERT_EQ(v, 0);
+    uint32_t play = 0, write = 0;
+    buffer->GetCurrentPosition(&play, &write);
+    EXPECT_EQ(play, 300u * 4);
+    // Past its end a silent once-buffer stops and rewinds like an audible one.
+    MixFrames(*device, 800);
+    EXPECT_FALSE(buffer->IsPlaying());
+    buffer->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 0u);
+}
+
+TEST(AudioMixer, FrequencyResamplesWithLinearInterpolation) {
+    auto device = AudioDevice::CreatePullMode();
+    std::vector<int16_t> ramp(100);
+    for (int i = 0; i < 100; ++i) ramp[i] = static_cast<int16_t>(i * 100);
+    auto buffer = Filled(*device, kMono16, ramp);
+    EXPECT_EQ(buffer->GetFrequency(), 44100u);
+    buffer->SetFrequency(22050);
+    buffer->Play(false);
+    std::vector<int16_t> out = MixFrames(*device, 20);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(out[i * 2], i * 50) << i;  // half steps, interpolated
+    uint32_t play = 0;
+    buffer->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 10u * 2);
+
+    // A buffer plays at its own rate until told otherwise: 22,050 Hz takes half a frame a frame.
+    auto slow = Filled(*device, {1, 22050, 16}, ramp);
+    EXPECT_EQ(slow->GetFrequency(), 22050u);
+    buffer->Stop();
+    slow->Play(false);
+    out = MixFrames(*device, 4);
+    EXPECT_EQ(out[2], 50);
+    EXPECT_EQ(out[6], 150);
+
+    struct Clamp {
+        uint32_t set;
+        uint32_t got;
+    };
+    const Clamp clamps[] = {{50, 100}, {100, 100}, {100000, 100000}, {200000, 100000}, {0, 44100}};
+    for (const Clamp& c : clamps) {
+        buffer->SetFrequency(c.set);
+        EXPECT_EQ(buffer->GetFrequency(), c.got) << c.set;
+    }
+}
+
+TEST(AudioMixer, HalfFrequencyHalvesThePitch) {
+    // A 1,000 Hz sine played at 22,050 on a 44,100 Hz buffer crosses zero 1,000 times a second.
+    auto device = AudioDevice::CreatePullMode();
+    std::vector<int16_t> sine(44100);
+    for (int i = 0; i < 44100; ++i) sine[i] = static_cast<int16_t>(std::lrint(10000 * std::sin(2 * M_PI * 1000 * (i + 0.5) / 44100)));
+    auto buffer = Filled(*device, kMono16, sine);
+    buffer->SetFrequency(22050);
+    buffer->Play(true);
+    std::vector<int16_t> out = MixFrames(*device, 44100);
+    int crossings = 0;
+    for (int i = 1; i < 44100; ++i) crossings += (out[i * 2 - 2] < 0) != (out[i * 2] < 0);
+    EXPECT_NEAR(crossings, 1000, 2);
+}
+
+TEST(AudioMixer, LoopingWrapsWithoutAGapAndOnceStopsAtTheEnd) {
+    std::vector<int16_t> ramp(100);
+    for (int i = 0; i < 100; ++i) ramp[i] = static_cast<int16_t>(i * 100 + 1);
+    for (bool looping : {true, false}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        auto device = AudioDevice::CreatePullMode();
+        auto buffer = Filled(*device, kMono16, ramp);
+        buffer->Play(looping);
+        EXPECT_EQ(buffer->GetStatus(), looping ? 0x5u : 0x1u);
+        std::vector<int16_t> out = MixFrames(*device, 350);
+        for (int i = 0; i < 350; ++i) {
+            int expected = looping || i < 100 ? (i % 100) * 100 + 1 : 0;
+            ASSERT_EQ(out[i * 2], expected) << i;
+            ASSERT_EQ(out[i * 2 + 1], expected) << i;
+        }
+        EXPECT_EQ(buffer->IsPlaying(), looping);
+        uint32_t play = 0;
+        buffer->GetCurrentPosition(&play, nullptr);
+        EXPECT_EQ(play, looping ? 50u * 2 : 0u);
+    }
+}
+
+TEST(AudioMixer, EightBitAndStereoSourcesMixToStereo) {
+    auto device = AudioDevice::CreatePullMode();
+    // 8-bit unsigned: 0x80 is silence, a new buffer holds it.
+    auto silent8 = device->CreateBuffer({1, 44100, 8}, 64);
+    silent8->Play(true);
+    auto mono8 = device->CreateBuffer({1, 44100, 8}, 4);
+    void* p = nullptr;
+    uint32_t n = 0;
+    ASSERT_TRUE(mono8->Lock(0, 4, &p, &n, nullptr, nullptr));
+    const uint8_t bytes8[4] = {0xC0, 0x40, 0x80, 0xFF};
+    std::memcpy(p, bytes8, 4);
+    mono8->Play(false);
+    auto stereo16 = Filled(*device, kStereo16, {1000, -2000, 1000, -2000, 1000, -2000, 1000, -2000});
+    stereo16->Play(false);
+    std::vector<int16_t> out = MixFrames(*device, 5);
+    const int16_t expected[] = {16384 + 1000, 16384 - 2000, -16384 + 1000, -16384 - 2000, 1000, -2000,
+                                32767, 32512 - 2000, 0, 0};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+TEST(AudioMixer, SumIsClippedTo16Bits) {
+    auto device = AudioDevice::CreatePullMode();
+    auto high = Filled(*device, kStereo16, {30000, -30000, 30000, -30000});
+    auto duplicate = high->Duplicate();
+    high->Play(true);
+    duplicate->Play(true);
+    std::vector<int16_t> out = MixFrames(*device, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i * 2], 32767);
+        EXPECT_EQ(out[i * 2 + 1], -32768);
+    }
+}
+
+TEST(AudioMixer, DuplicateSharesThePcmWithItsOwnControls) {
+    auto device = AudioDevice::CreatePullMode();
+    auto original = Filled(*device, kMono16, std::vector<int16_t>(100, 0));
+    auto copy = original->Duplicate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Size(), original->Size());
+    EXPECT_FALSE(copy->IsPlaying());
+    // A write through the original is heard through the copy.
+    void* p = nullptr;
+    uint32_t n = 0;
+    ASSERT_TRUE(original->Lock(0, 0, &p, &n, nullptr, nullptr, true));
+    std::vector<int16_t> loud(100, 8000);
+    std::memcpy(p, loud.data(), n);
+    original->Unlock();
+    original->SetVolume(-10000);
+    copy->SetPan(10000);
+    copy->Play(false);
+    std::vector<int16_t> out = MixFrames(*device, 10);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 8000);
+    uint32_t playOriginal = 1, playCopy = 0;
+    original->GetCurrentPosition(&playOriginal, nullptr);
+    copy->GetCurrentPosition(&playCopy, nullptr);
+    EXPECT_EQ(playOriginal, 0u);
+    EXPECT_EQ(playCopy, 20u);
+    EXPECT_EQ(original->GetPan(), 0);
+    // The copy outlives the original, and both outlive the device.
+    original.reset();
+    device.reset();
+    EXPECT_EQ(copy->GetVolume(), 0);
+}
+
+TEST(AudioMixer, LockSplitsAtTheEndAndRefusesOutsideTheBuffer) {
+    auto device = AudioDevice::CreatePullMode();
+    auto buffer = device->CreateBuffer(kStereo16, 400);
+    void* first = nullptr;
+    void* second = nullptr;
+    uint32_t firstBytes = 0, secondBytes = 0;
+    ASSERT_TRUE(buffer->Lock(300, 200, &first, &firstBytes, &second, &secondBytes));
+    EXPECT_EQ(firstBytes, 100u);
+    EXPECT_EQ(secondBytes, 100u);
+    ASSERT_TRUE(buffer->Lock(0, 400, &first, &firstBytes, &second, &secondBytes));
+    EXPECT_EQ(firstBytes, 400u);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_FALSE(buffer->Lock(400, 4, &first, &firstBytes, &second, &secondBytes));
+    EXPECT_FALSE(buffer->Lock(0, 401, &first, &firstBytes, &second, &secondBytes));
+    EXPECT_FALSE(buffer->Lock(300, 200, &first, &firstBytes, nullptr, nullptr));  // wraps with no room for it
+    EXPECT_EQ(first, nullptr);
+}
+
+TEST(AudioMixer, CursorsAndPositionStayInTheBuffer) {
+    auto device = AudioDevice::CreatePullMode();
+    auto buffer = device->CreateBuffer(kStereo16, 44100 * 4);
+    buffer->SetCurrentPosition(1003);  // taken to a whole frame
+    uint32_t play = 0, write = 0;
+    buffer->GetCurrentPosition(&play, &write);
+    EXPECT_EQ(play, 1000u);
+    EXPECT_EQ(write, 1000u);  // stopped: nothing is ahead
+    buffer->SetCurrentPosition(0xFFFFFFFF);
+    buffer->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 44100u * 4 - 4);
+    buffer->SetCurrentPosition(44100u * 4 - 400);
+    buffer->Play(true);
+    buffer->GetCurrentPosition(&play, &write);
+    EXPECT_EQ(write, (1024u * 4 - 400));  // one period ahead, wrapped
+}
+
+TEST(AudioMixer, CreateBufferRefusesWhatItCannotPlay) {
+    auto device = AudioDevice::CreatePullMode();
+    struct Case {
+        AudioFormat format;
+        uint32_t bytes;
+        bool made;
+    };
+    const Case cases[] = {
+        {{2, 44100, 16}, 4, true},     {{1, 100, 8}, 1, true},         {{2, 100000, 16}, 8, true},
+        {{2, 44100, 16}, 3, false},    {{2, 44100, 16}, 0, false},     {{3, 44100, 16}, 600, false},
+        {{0, 44100, 16}, 600, false},  {{2, 44100, 24}, 600, false},   {{2, 99, 16}, 600, false},
+        {{2, 100001, 16}, 600, false}, {{1, 44100, 8}, 0x10000001u, false},
+    };
+    for (const Case& c : cases) {
+        auto buffer = device->CreateBuffer(c.format, c.bytes);
+        EXPECT_EQ(buffer != nullptr, c.made) << c.format.channels << " " << c.format.rate << " " << c.format.bits
+                                             << " " << c.bytes;
+    }
+}
+
+TEST(AudioMixer, PlayWithSetsVolumeAndPitchBeforeTheFirstFrame) {
+    auto device = AudioDevice::CreatePullMode();
+    std::vector<int16_t> ramp(100);
+    for (int i = 0; i < 100; ++i) ramp[i] = static_cast<int16_t>(i * 100);
+    auto buffer = Filled(*device, kMono16, ramp);
+    buffer->PlayWith(-10000, 88200, false);
+    EXPECT_TRUE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetFrequency(), 88200u);
+    std::vector<int16_t> out = MixFrames(*device, 10);
+    for (int16_t v : out) EXPECT_EQ(v, 0);
+    uint32_t play = 0;
+    buffer->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 20u * 2);
+    buffer->PlayWith(0, 0, true);  // 0 keeps the frequency
+    EXPECT_EQ(buffer->GetFrequency(), 88200u);
+    out = MixFrames(*device, 1);
+    EXPECT_EQ(out[0], 2000);
+}
