@@ -24,7 +24,7 @@ ffmpeg -hide_banner -loglevel error -y \
   -f lavfi -i "sine=frequency=660:duration=1.5:sample_rate=44100" \
   -filter_complex "[0:v]scale=800:600,format=yuv420p[a];[1:v]scale=800:600,format=yuv420p[b];\
 [a][b]blend=all_expr='A*(1-T/3)+B*(T/3)'[mix];[mix][2:v]overlay=x='mod(t*320,720)':y=260[v];\
-[3:a][4:a]concat=n=2:v=0:a=1,volume=0.3,aformat=channel_layouts=stereo[s]" \
+[3:a][4:a]concat=n=2:v=0:a=1,aformat=channel_layouts=stereo[s]" \
   -map "[v]" -map "[s]" -t 3 \
   -c:v mpeg1video -q:v 20 -g 25 -r 25 -c:a mp2 -b:a 96k -ar 44100 -f mpeg \
   "$top/demo/movie/opening.mpg"

@@ -36,6 +36,8 @@ constexpr int kFrameSlots = 4;
 // Video packets read ahead of their decoding, so that the sound, read from the same file,
 // never waits for a picture to be due.
 constexpr int kPacketSlots = 96;
+// Microseconds of sound decoded ahead of the clock when decoding on the caller's thread.
+constexpr int64_t kSoundLead = 300000;
 // Microseconds a picture's time may lie past the one expected after the picture before.
 constexpr int64_t kLargestTimeJump = 2000000;
 
@@ -212,41 +214,37 @@ bool PlacePicture(MovieGraphRecord* g) {
     return true;
 }
 
-// One piece of decoding work; false when nothing could be done now.
+// One piece of decoding work; false when nothing could be done now. A picture waiting for a
+// free slot does not stop the reading: the sound behind it in the file must go on.
 bool DecodeStep(MovieGraphRecord* g) {
     MovieStream& s = g->stream;
     bool progressed = s.FeedSound(g->ClockForSound());
+    bool soundBlocked = false;
     if (g->pendingAudioHeld) {
-        if (!s.DecodeSound(g->pendingAudio)) return progressed;
-        av_packet_unref(g->pendingAudio);
-        g->pendingAudioHeld = false;
-        progressed = true;
+        if (s.DecodeSound(g->pendingAudio)) {
+            av_packet_unref(g->pendingAudio);
+            g->pendingAudioHeld = false;
+            progressed = true;
+        } else {
+            soundBlocked = true;
+        }
     }
     if (s.videoDecoder != nullptr) {
         if (g->videoFramePending) {
-            if (!PlacePicture(g)) return progressed;
-            return true;
-        }
-        int received = g->videoDrained ? AVERROR_EOF : avcodec_receive_frame(s.videoDecoder, s.frame);
-        if (received == AVERROR_EOF || (s.videoFlushed && received != 0)) g->videoDrained = true;
-        if (received == 0) {
-            g->videoFramePending = true;
-            PlacePicture(g);
-            return true;
-        }
-        if (received == AVERROR(EAGAIN) && g->packetCount > 0) {
-            AVPacket* packet = g->packets[g->packetHead];
-            avcodec_send_packet(s.videoDecoder, packet);
-            av_packet_unref(packet);
-            g->packetHead = (g->packetHead + 1) % kPacketSlots;
-            --g->packetCount;
-            return true;
-        }
-        if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
-            // A broken picture: drop it and go on with the next packets.
-            if (g->packetCount > 0) {
-                avcodec_send_packet(s.videoDecoder, g->packets[g->packetHead]);
-                av_packet_unref(g->packets[g->packetHead]);
+            if (PlacePicture(g)) return true;
+        } else {
+            int received = g->videoDrained ? AVERROR_EOF : avcodec_receive_frame(s.videoDecoder, s.frame);
+            if (received == AVERROR_EOF || (s.videoFlushed && received != 0)) g->videoDrained = true;
+            if (received == 0) {
+                g->videoFramePending = true;
+                PlacePicture(g);
+                return true;
+            }
+            if (received != AVERROR_EOF && g->packetCount > 0) {
+                // EAGAIN wants the next packet; a broken picture is dropped and the next one tried.
+                AVPacket* packet = g->packets[g->packetHead];
+                avcodec_send_packet(s.videoDecoder, packet);
+                av_packet_unref(packet);
                 g->packetHead = (g->packetHead + 1) % kPacketSlots;
                 --g->packetCount;
                 return true;
@@ -260,7 +258,7 @@ bool DecodeStep(MovieGraphRecord* g) {
             return true;
         }
         bool videoDone = s.videoDecoder == nullptr || g->videoDrained;
-        if (videoDone && s.DrainSound()) {
+        if (videoDone && !soundBlocked && s.DrainSound()) {
             std::lock_guard<std::mutex> hold(g->lock);
             if (!g->decodeFinished) {
                 g->decodeFinished = true;
@@ -269,10 +267,9 @@ bool DecodeStep(MovieGraphRecord* g) {
         }
         return progressed;
     }
-    if (g->packetCount >= kPacketSlots) return progressed;
+    if (soundBlocked || g->packetCount >= kPacketSlots) return progressed;
     AVPacket* packet = s.packet;
-    int read = av_read_frame(s.format, packet);
-    if (read < 0) {
+    if (av_read_frame(s.format, packet) < 0) {
         s.endOfFile = true;
         return true;
     }
@@ -325,15 +322,17 @@ void WorkerLoop(MovieGraphRecord* g) {
 // Under the manual clock: decode until the picture due now and the next one are there.
 void CatchUp(MovieGraphRecord* g) {
     if (!Inline() || !g->rendered) return;
+    g->stream.FeedSound(g->ClockForSound());
     for (int guard = 0; guard < 100000; ++guard) {
         {
             std::lock_guard<std::mutex> hold(g->lock);
             int64_t now = g->ClockLocked();
             PickShownLocked(g, now);
             if (g->decodeFinished) return;
-            bool ahead = false;
+            bool ahead = g->pictureWidth == 0 || g->stream.videoDecoder == nullptr;
             for (const FrameSlot& slot : g->slots) ahead = ahead || (slot.state == SlotState::kReady && slot.time > now);
-            if (ahead || (g->pictureWidth == 0 && g->stream.SoundAheadOf(now))) return;
+            bool soundAhead = g->stream.soundDecoder == nullptr || g->stream.SoundAheadOf(now + kSoundLead);
+            if (ahead && soundAhead) return;
         }
         if (!DecodeStep(g)) return;
     }
