@@ -178,3 +178,18 @@ TEST_F(MoviePlay, AMissingMovieGoesStraightOn) {
     EXPECT_EQ(line, "after");
     EXPECT_EQ(state, 1);
 }
+
+TEST_F(MoviePlay, ARectangleReachingPastTheWindowIsClippedToIt) {
+    Start("PlayCutMovie 0 700 500 65535 65535 opening.mpg\r\nKeyWaitMovie\r\nReleaseMovie\r\n\"after\"\r\n");
+    const Area clipped = {700, 500, 800, 600};
+    std::vector<uint32_t> shown, back;
+    driver.At(kMovieStart + 1000, [&] {
+        shown = Shown();
+        back = Back();
+    });
+    driver.Run();
+
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(Differences(shown, back, clipped, false), 0);
+    EXPECT_GT(Differences(shown, back, clipped, true), 5000);
+}
