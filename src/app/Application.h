@@ -72,12 +72,13 @@ public:
     void StopLoopEffect();
     void StopAmbientSound(int32_t handle);
 
-    // Movies. Files come from the movie folder, else the data disc; an area of none plays over
-    // the whole window. PollMovie is 1 while a movie plays in any slot; slot −1 names every
-    // slot. The rate is in tenths. ReleaseMovie forgets the recorded looping movie too.
+    // Movies. Files come from the movie folder, else the data disc; the area is x, y, width
+    // and height (four values), none plays over the whole window. PollMovie is 1 while a movie
+    // plays in any slot; slot −1 names every slot. The rate is in tenths. ReleaseMovie forgets
+    // the recorded looping movie too.
     void InitMovies();
-    int32_t PlayMovie(const char* file, const MovieArea* area, int32_t slot);
-    int32_t PlayLoopMovie(const char* file, const MovieArea* area, int32_t slot);
+    int PlayMovie(const char* file, const int32_t* area, int32_t slot);
+    int PlayLoopMovie(const char* file, const int32_t* area, int32_t slot);
     int PollMovie();
     void SetMovieRate(int32_t slot, int32_t tenths);
     void ToggleMoviePause(int32_t slot);
@@ -137,7 +138,7 @@ public:
 
 private:
     bool quitRequested_ = false;
-    int32_t PlayMovieFrom(const char* file, const MovieArea* area, int32_t slot, bool looping);
-    int32_t StartMovieAt(const std::string& path, const MovieArea* area, int32_t slot, bool looping);
+    int32_t PlayMovieFrom(const char* file, const int32_t* area, int32_t slot, bool looping);
+    int32_t StartMovieAt(const std::string& path, const int32_t* area, int32_t slot, bool looping);
     int32_t moviePauseToggles_ = 0;
 };

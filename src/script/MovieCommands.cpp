@@ -33,11 +33,11 @@ const Script::HandlerRow Script::kMovieHandlers[] = {
 uint8_t Script::OnPlayCutMovie(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     if (mode == kScanMode) return info.opcode;
     const int32_t slot = ops.items[0].value;
-    const MovieArea area = {ops.items[1].value, ops.items[2].value, ops.items[3].value, ops.items[4].value};
+    const int32_t area[4] = {ops.items[1].value, ops.items[2].value, ops.items[3].value, ops.items[4].value};
     const char* name = Text(ops.items[5].value);
     const bool looping = info.opcode == kOpPlayCutMovieLoop;
     g_app.InitMovies();
-    int32_t result = looping ? g_app.PlayLoopMovie(name, &area, slot) : g_app.PlayMovie(name, &area, slot);
+    int32_t result = looping ? g_app.PlayLoopMovie(name, area, slot) : g_app.PlayMovie(name, area, slot);
     // A movie that did not start is not waited for: the scenario goes on at once.
     if (result == 0) {
         const uint32_t start = platform::GetTime();

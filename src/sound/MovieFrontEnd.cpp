@@ -14,18 +14,19 @@ namespace {
 const char kDiscMoviePattern[] = " :\\setup\\movie\\";
 // Global flag 10 keeps looping cut movies from playing.
 constexpr int kNoLoopMovieFlag = 10;
-const MovieArea kWholeWindow = {0, 0, 800, 600};
+const int32_t kWholeWindow[4] = {0, 0, 800, 600};
 
 }  // namespace
 
 void Application::InitMovies() { moviePlayer.Init(mainWindow); }
 
-int32_t Application::StartMovieAt(const std::string& path, const MovieArea* area, int32_t slot, bool looping) {
+int32_t Application::StartMovieAt(const std::string& path, const int32_t* area, int32_t slot, bool looping) {
     if (looping) moviePlayer.loopFlag = 1;
-    return area != nullptr ? moviePlayer.PlayRect(path.c_str(), *area, slot) : moviePlayer.PlayFull(path.c_str(), 0);
+    if (area == nullptr) return moviePlayer.PlayFull(path.c_str(), 0);
+    return moviePlayer.PlayRect(path.c_str(), MovieArea{area[0], area[1], area[2], area[3]}, slot);
 }
 
-int32_t Application::PlayMovieFrom(const char* file, const MovieArea* area, int32_t slot, bool looping) {
+int32_t Application::PlayMovieFrom(const char* file, const int32_t* area, int32_t slot, bool looping) {
     if (file == nullptr) file = "";
     std::string path = std::string(programFolder.CStr()) + "movie\\" + file;
     int32_t result = StartMovieAt(path, area, slot, looping);
@@ -42,21 +43,22 @@ int32_t Application::PlayMovieFrom(const char* file, const MovieArea* area, int3
     return result;
 }
 
-int32_t Application::PlayMovie(const char* file, const MovieArea* area, int32_t slot) {
+int Application::PlayMovie(const char* file, const int32_t* area, int32_t slot) {
     return PlayMovieFrom(file, area, slot, false);
 }
 
-int32_t Application::PlayLoopMovie(const char* file, const MovieArea* area, int32_t slot) {
-    int32_t result = 0;
-    if (g_systemSettings.data.globalFlags[kNoLoopMovieFlag] == 0) result = PlayMovieFrom(file, area, slot, true);
+int Application::PlayLoopMovie(const char* file, const int32_t* area, int32_t slot) {
+    // The name may be the recorded one itself (a load restarts it): copy it first.
+    char name[ScenarioState::kNameSize];
+    std::strncpy(name, file != nullptr ? file : "", sizeof name - 1);
+    name[sizeof name - 1] = 0;
+    const int32_t* recorded = area != nullptr ? area : kWholeWindow;
+    int32_t rect[4] = {recorded[0], recorded[1], recorded[2], recorded[3]};
+    int result = 0;
+    if (g_systemSettings.data.globalFlags[kNoLoopMovieFlag] == 0) result = PlayMovieFrom(name, area != nullptr ? rect : nullptr, slot, true);
     // Recorded even when the flag keeps it from playing, so that a save carries it.
-    const MovieArea& recorded = area != nullptr ? *area : kWholeWindow;
-    std::strncpy(g_scenarioState.cutMovieName, file != nullptr ? file : "", ScenarioState::kNameSize - 1);
-    g_scenarioState.cutMovieName[ScenarioState::kNameSize - 1] = 0;
-    g_scenarioState.cutMovieRect[0] = recorded.x;
-    g_scenarioState.cutMovieRect[1] = recorded.y;
-    g_scenarioState.cutMovieRect[2] = recorded.width;
-    g_scenarioState.cutMovieRect[3] = recorded.height;
+    std::memcpy(g_scenarioState.cutMovieName, name, sizeof name);
+    std::memcpy(g_scenarioState.cutMovieRect, rect, sizeof rect);
     return result;
 }
 

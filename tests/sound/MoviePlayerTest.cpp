@@ -22,7 +22,7 @@
 
 namespace {
 
-const MovieArea kArea = {100, 100, 400, 300};
+const int32_t kArea[4] = {100, 100, 400, 300};
 constexpr uint32_t kMovieLength = 3000;  // the demo movie, in ms
 
 std::vector<unsigned char> DemoMovie() { return ReadWholeFile(VELMO_SOURCE_DIR "/demo/movie/opening.mpg"); }
@@ -85,7 +85,7 @@ TEST(MovieVolume, FollowsTheMusicLevelAlone) {
 }
 
 TEST_F(Movies, AMovieOncePlaysToItsEndAndStops) {
-    ASSERT_EQ(app.PlayMovie("opening.mpg", &kArea, 0), 0);
+    ASSERT_EQ(app.PlayMovie("opening.mpg", kArea, 0), 0);
     EXPECT_EQ(app.PollMovie(), 1);
     // A poll with nothing pending changes nothing.
     EXPECT_EQ(app.PollMovie(), 1);
@@ -98,7 +98,7 @@ TEST_F(Movies, AMovieOncePlaysToItsEndAndStops) {
 
 TEST_F(Movies, SlotsOutsideZeroToNineAreIgnored) {
     for (int32_t slot : {-1, 10, 65535}) {
-        EXPECT_NE(app.PlayMovie("opening.mpg", &kArea, slot), 0) << slot;
+        EXPECT_NE(app.PlayMovie("opening.mpg", kArea, slot), 0) << slot;
         app.SetMovieRate(slot, 20);
         app.ToggleMoviePause(slot);
         player().Stop(slot);
@@ -108,9 +108,9 @@ TEST_F(Movies, SlotsOutsideZeroToNineAreIgnored) {
 }
 
 TEST_F(Movies, TheEndOfOneSlotLeavesAnotherPlaying) {
-    ASSERT_EQ(app.PlayMovie("opening.mpg", &kArea, 0), 0);
+    ASSERT_EQ(app.PlayMovie("opening.mpg", kArea, 0), 0);
     PlayFor(1500);
-    ASSERT_EQ(app.PlayMovie("opening.mpg", &kArea, 3), 0);
+    ASSERT_EQ(app.PlayMovie("opening.mpg", kArea, 3), 0);
     PlayFor(1800);  // slot 0 is past its end, slot 3 halfway
     EXPECT_EQ(player().IsSlotPlaying(0), 0);
     EXPECT_EQ(player().IsSlotPlaying(3), 1);
@@ -120,13 +120,13 @@ TEST_F(Movies, TheEndOfOneSlotLeavesAnotherPlaying) {
 }
 
 TEST_F(Movies, LoopingMoviesStartAgainInARectangleAndOverTheWholeWindowUntilStopped) {
-    for (const MovieArea* area : {&kArea, static_cast<const MovieArea*>(nullptr)}) {
+    for (const int32_t* area : {kArea, static_cast<const int32_t*>(nullptr)}) {
         SCOPED_TRACE(area != nullptr ? "rectangle" : "whole window");
         ASSERT_EQ(app.PlayLoopMovie("opening.mpg", area, 0), 0);
         PlayFor(2 * kMovieLength + 500);
         EXPECT_EQ(player().IsSlotPlaying(0), 1);
         // A movie started once afterwards in another slot does not loop.
-        ASSERT_EQ(app.PlayMovie("opening.mpg", &kArea, 1), 0);
+        ASSERT_EQ(app.PlayMovie("opening.mpg", kArea, 1), 0);
         PlayFor(kMovieLength + 300);
         EXPECT_EQ(player().IsSlotPlaying(1), 0);
         EXPECT_EQ(player().IsSlotPlaying(0), 1);
@@ -138,15 +138,15 @@ TEST_F(Movies, LoopingMoviesStartAgainInARectangleAndOverTheWholeWindowUntilStop
 
 TEST_F(Movies, GlobalFlagTenKeepsALoopingMovieFromPlayingButItIsStillRecorded) {
     struct Case {
-        const MovieArea* area;
+        const int32_t* area;
         int32_t flag;
         int playing;
         int32_t rect[4];
     };
     const Case cases[] = {
-        {&kArea, 1, 0, {100, 100, 400, 300}},
+        {kArea, 1, 0, {100, 100, 400, 300}},
         {nullptr, 1, 0, {0, 0, 800, 600}},
-        {&kArea, 0, 1, {100, 100, 400, 300}},
+        {kArea, 0, 1, {100, 100, 400, 300}},
     };
     for (const Case& c : cases) {
         g_systemSettings.data.globalFlags[10] = c.flag;
@@ -158,6 +158,11 @@ TEST_F(Movies, GlobalFlagTenKeepsALoopingMovieFromPlayingButItIsStillRecorded) {
                   std::vector<int32_t>(c.rect, c.rect + 4));
         app.StopMovies(-1);
     }
+    // A load restarts the recorded movie from the record itself.
+    EXPECT_EQ(app.PlayLoopMovie(g_scenarioState.cutMovieName, g_scenarioState.cutMovieRect, 0), 0);
+    EXPECT_EQ(player().IsSlotPlaying(0), 1);
+    EXPECT_STREQ(g_scenarioState.cutMovieName, "opening.mpg");
+    EXPECT_EQ(g_scenarioState.cutMovieRect[2], 400);
     app.ReleaseMovie(-1);
     EXPECT_STREQ(g_scenarioState.cutMovieName, "");
 }
@@ -176,7 +181,7 @@ TEST_F(Movies, TheRateIsInTenthsAndRatesOfZeroOrBelowAreIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tenths);
-        ASSERT_EQ(app.PlayMovie("opening.mpg", &kArea, 2), 0);
+        ASSERT_EQ(app.PlayMovie("opening.mpg", kArea, 2), 0);
         app.SetMovieRate(2, c.tenths);
         PlayFor(c.stillPlayingAt);
         EXPECT_EQ(player().IsSlotPlaying(2), 1);
@@ -186,7 +191,7 @@ TEST_F(Movies, TheRateIsInTenthsAndRatesOfZeroOrBelowAreIgnored) {
 }
 
 TEST_F(Movies, ThePauseToggleHoldsSlotZeroAndThenRunsItAgain) {
-    ASSERT_EQ(app.PlayMovie("opening.mpg", &kArea, 0), 0);
+    ASSERT_EQ(app.PlayMovie("opening.mpg", kArea, 0), 0);
     PlayFor(1000);
     app.ToggleMoviePause(7);  // the slot given does not matter: slot 0 is paused
     PlayFor(5000);
@@ -203,12 +208,12 @@ TEST_F(Movies, AFullWindowStartWhileSlotZeroPlaysStopsItAndFails) {
 }
 
 TEST_F(Movies, AMovieMissingBesideTheProgramIsPlayedFromTheDataDisc) {
-    EXPECT_NE(app.PlayMovie("disc.mpg", &kArea, 0), 0);
+    EXPECT_NE(app.PlayMovie("disc.mpg", kArea, 0), 0);
     TempFolder disc;
     std::filesystem::create_directories(disc.Path() + "/setup/movie");
     WriteWholeFile(disc.File("setup/movie/disc.mpg"), DemoMovie());
     platform::SetDiscForTests(disc.Path(), Application::kDiscLabel);
-    EXPECT_EQ(app.PlayMovie("disc.mpg", &kArea, 0), 0);
+    EXPECT_EQ(app.PlayMovie("disc.mpg", kArea, 0), 0);
     EXPECT_EQ(player().IsPlaying(), 1);
 }
 
@@ -219,9 +224,9 @@ TEST_F(Movies, FinishingBlacksTheScreenOnlyAfterALoopingMovie) {
     for (bool looping : {false, true}) {
         back->Fill(0x00FFFFFF, nullptr);
         if (looping) {
-            app.PlayLoopMovie("opening.mpg", &kArea, 1);
+            app.PlayLoopMovie("opening.mpg", kArea, 1);
         } else {
-            app.PlayMovie("opening.mpg", &kArea, 1);
+            app.PlayMovie("opening.mpg", kArea, 1);
         }
         app.FinishMovie();
         EXPECT_EQ(player().IsPlaying(), 0);
@@ -259,7 +264,7 @@ TEST_F(Movies, DamagedFilesFailToStartOrEndByThemselves) {
         SCOPED_TRACE(c.name);
         EXPECT_LE(platform::ProbeMovieData(c.bytes.data(), c.bytes.size(), 200), 100);
         WriteWholeFile(game.File("movie/damaged.mpg"), c.bytes);
-        if (app.PlayMovie("damaged.mpg", &kArea, 0) == 0) {
+        if (app.PlayMovie("damaged.mpg", kArea, 0) == 0) {
             PlayFor(kMovieLength + 2000);
         }
         EXPECT_EQ(player().IsPlaying(), 0);
