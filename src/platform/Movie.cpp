@@ -519,8 +519,10 @@ bool GetMovieEvent(MovieGraph graph, int32_t* event) {
     if (graph == nullptr || !graph->rendered) return false;
     CatchUp(graph);
     std::lock_guard<std::mutex> hold(graph->lock);
-    if (!graph->decodeFinished || graph->completeSent) return false;
     int64_t now = graph->ClockLocked();
+    // Pictures nobody looked at (a hidden or empty window) pass with their time too.
+    PickShownLocked(graph, now);
+    if (!graph->decodeFinished || graph->completeSent) return false;
     int64_t end = std::max(graph->videoEnd, graph->stream.SoundEnd());
     for (const FrameSlot& slot : graph->slots) {
         if (slot.state == SlotState::kReady) return false;
