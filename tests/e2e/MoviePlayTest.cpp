@@ -1,6 +1,8 @@
 // The player sees the demo's movie: in its rectangle over the game picture while the picture
 // under it (the back surface) and around it stays as it was; the scenario goes on after its
-// end; a looping movie still plays after twice its length; a missing movie goes straight on.
+// end or a click; a looping movie still plays after twice its length and is finished (but kept
+// for saving) when the settings open; a missing movie goes straight on; a rectangle past the
+// window is clipped.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -192,4 +194,39 @@ TEST_F(MoviePlay, ARectangleReachingPastTheWindowIsClippedToIt) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(Differences(shown, back, clipped, false), 0);
     EXPECT_GT(Differences(shown, back, clipped, true), 5000);
+}
+
+TEST_F(MoviePlay, AClickEndsTheMovieWaitBeforeTheMovieEnds) {
+    Start("PlayCutMovie 0 100 100 400 300 opening.mpg\r\nKeyWaitMovie\r\nReleaseMovie\r\n\"after\"\r\n");
+    driver.Click(kMovieStart + 1000, 400, 300);
+    std::string line;
+    int playing = -1;
+    driver.At(kMovieStart + 1200, [&] {
+        line = Entry(0);
+        playing = g_app.moviePlayer.IsPlaying();
+    });
+    driver.Run();
+
+    EXPECT_EQ(line, "after");
+    EXPECT_EQ(playing, 0);
+}
+
+TEST_F(MoviePlay, OpeningTheSettingsFromTheGameFinishesALoopingMovie) {
+    Start("PlayCutMovieLoop 1 0 0 800 600 opening.mpg\r\n\"behind\"\r\n");
+    int playingBefore = 0, playingAfter = -1, screen = 0;
+    std::string recorded;
+    driver.At(kMovieStart + 500, [&] { playingBefore = g_app.moviePlayer.IsPlaying(); });
+    driver.Key(kMovieStart + 600, 'C');
+    driver.At(kMovieStart + 620, [&] {
+        playingAfter = g_app.moviePlayer.IsPlaying();
+        screen = g_app.currentScreen;
+        recorded = g_scenarioState.cutMovieName;
+    });
+    driver.Run();
+
+    EXPECT_EQ(playingBefore, 1);
+    EXPECT_EQ(playingAfter, 0);
+    EXPECT_EQ(screen, kScreenConfig);
+    // Still recorded, so that a save made from there brings it back.
+    EXPECT_EQ(recorded, "opening.mpg");
 }
