@@ -209,4 +209,7 @@ convert -size 586x280 xc:'#000000' \
   -fill '#a0a0a0' -draw 'roundrectangle 2,230 583,273 18,18' "$work/p_select.png"
 mrp p_select
 bash "$top/tools/make-demo-settings-pictures.sh" "$tool"
+
+# The gallery, the scene memory and the weather: their own script, made from the pictures above.
+bash "$top/tools/make-demo-gallery-pictures.sh" "$tool"
 echo "pictures written to $out"

@@ -11,6 +11,7 @@
 #include "app/InputManager.h"
 #include "app/SystemSettings.h"
 #include "effects/EffectSupport.h"
+#include "effects/EnvironmentEffect.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Random.h"
@@ -153,7 +154,10 @@ int EffectPlayer::Start(PixelSurface* newPicture, EffectNumber number, const Eff
         return Run(destRect->left, destRect->top, params, destRect);
     }
     rect = {0, 0, 800, 600};
-    return Run(0, 0, params, nullptr);
+    int result = Run(0, 0, params, nullptr);
+    // The new picture is the clean picture under the rain, snow or petals from now on.
+    g_environmentEffect.RefreshScreenCopy();
+    return result;
 }
 
 int EffectPlayer::Run(int32_t x, int32_t y, const EffectParams* params, const Rect* presentRect) {

@@ -6,6 +6,7 @@
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
+#include "script/Script.h"
 
 uint32_t MessageWindow::ConfigColour(int32_t entry) {
     const ArgbColour& c = g_systemSettings.data.colours[entry & 3];
@@ -104,12 +105,14 @@ void MessageWindow::DrawButtonBar(PixelSurface* dest, int32_t highlighted, int32
         dest->Blit(198, 457, surfaces[kComposed], &bar);
     }
     if (image != nullptr) {
-        for (int32_t i = 0; i < 9; ++i) {
+        // A replayed scene cannot be saved or loaded: its bar has no such buttons.
+        const int32_t first = g_script.replayMode != 0 ? 2 : 0;
+        for (int32_t i = first; i < 9; ++i) {
             if (i == highlighted) continue;
             const Rect normal = {0, 604 + 18 * i, 64, 622 + 18 * i};
             dest->BlitMask(198 + 66 * i, 457, image, &normal, image, 128, 604 + 18 * i);
         }
-        if (highlighted >= 0 && highlighted <= 8) {
+        if (highlighted >= first && highlighted <= 8) {
             int32_t h = highlighted;
             const Rect lit = {64, 604 + 18 * h, 128, 622 + 18 * h};
             dest->BlitMask(198 + 66 * h, 457, image, &lit, image, 192, 604 + 18 * h);

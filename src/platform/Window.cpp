@@ -408,6 +408,13 @@ bool KillTimer(WindowHandle window, uintptr_t id) {
     return true;
 }
 
+uint32_t TimerInterval(WindowHandle window, uintptr_t id) {
+    for (const auto& t : g_timers) {
+        if (t.window == window && t.id == id) return t.interval;
+    }
+    return 0;
+}
+
 bool IsActiveWindow(WindowHandle window) { return IsWindowAlive(window) && window->focused; }
 
 bool GetCursorPos(WindowHandle window, int* x, int* y) {

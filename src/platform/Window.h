@@ -90,6 +90,8 @@ void PostQuitMessage(int exitCode);
 // waits on a 2 ms timer does not spin. Setting an existing id restarts it with the new interval.
 bool SetTimer(WindowHandle window, uintptr_t id, uint32_t ms);
 bool KillTimer(WindowHandle window, uintptr_t id);
+// Test hook: the interval a window timer runs at, 0 when it is not set.
+uint32_t TimerInterval(WindowHandle window, uintptr_t id);
 
 // True while the window has the input focus.
 bool IsActiveWindow(WindowHandle window);

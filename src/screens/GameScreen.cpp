@@ -5,6 +5,7 @@
 #include "app/InputManager.h"
 #include "app/ProgramEntry.h"
 #include "app/SystemSettings.h"
+#include "effects/EnvironmentEffect.h"
 #include "effects/ScreenOverlay.h"
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
@@ -209,6 +210,11 @@ int GameScreen::RunReading() {
 int GameScreen::DrawStep() {
     DuckAmbient();
     if (g_app.currentScreen != kScreenGame) return 0;
+    // Rain, snow and petals move over the story; a choice holds them still under its plates.
+    if (g_environmentEffect.Running() && !g_selectWindow.open) {
+        g_environmentEffect.Step();
+        g_environmentEffect.Draw();
+    }
     g_screenOverlay.DrawCursor();
     g_screenOverlay.DrawVolume();
     g_screenOverlay.DrawQuickNotice();

@@ -7,6 +7,7 @@
 #include "app/SaveSlots.h"
 #include "debug/FlagWindow.h"
 #include "effects/EffectPlayer.h"
+#include "effects/EnvironmentEffect.h"
 #include "effects/ScreenOverlay.h"
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
@@ -25,9 +26,9 @@ constexpr int32_t kCrossFade = 20;
 constexpr int32_t kFirstAmbient = 5;
 constexpr int32_t kLastAmbient = 16;
 
-// Items whose screens exist. The load, gallery, memory, music room, sound settings and series
-// screens are still placeholders that would leave the player on an empty picture.
-constexpr bool kItemReady[TitleScreen::kItemCount] = {true, false, false, false, false, true, false, false, true};
+// Items whose screens exist. The load, music room, sound settings and series screens are
+// still placeholders that would leave the player on an empty picture.
+constexpr bool kItemReady[TitleScreen::kItemCount] = {true, false, true, true, false, true, false, false, true};
 
 PixelSurface* CreatePicture() { return g_app.display != nullptr ? g_app.display->CreateDrawingSurface(0) : nullptr; }
 
@@ -54,6 +55,8 @@ void TitleScreen::ClearMusic() {
 }
 
 void TitleScreen::ShowMenu() {
+    // Weather left running by the story has no place over the menu.
+    g_environmentEffect.StopWithoutRestore();
     const Rect whole = {0, 0, 800, 600};
     if (workPicture != nullptr && menuPicture != nullptr) workPicture->Blit(0, 0, menuPicture, &whole);
     DrawHighlight(workPicture, -1);

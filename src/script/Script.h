@@ -372,4 +372,8 @@ private:
     uint8_t OnMovieRate(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnMoviePause(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnReleaseMovie(const ScriptOpcodeInfo&, const Operands&, int);
+
+    // ---- Environment effect commands (EnvironmentCommands.cpp) ----
+    static const HandlerRow kEnvironmentHandlers[];
+    uint8_t OnEffectEnv(const ScriptOpcodeInfo&, const Operands&, int);
 };

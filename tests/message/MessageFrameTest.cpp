@@ -9,6 +9,7 @@
 #include "message/FakeGlyphSource.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
+#include "script/Script.h"
 
 namespace {
 
@@ -130,6 +131,16 @@ TEST_F(MessageFrameTest, ButtonBarAndIndicator) {
     FillRect(screen.get(), 0, 444, 800, 600, 0);
     window.DrawButtonBar(screen.get(), 0, 1, 1);
     EXPECT_EQ(At(screen.get(), 200, 460), 0u);
+}
+
+TEST_F(MessageFrameTest, AReplayedSceneHasNoSaveOrLoadButton) {
+    window.CaptureBackground(screen.get());
+    g_script.SetReplayMode(1);
+    window.DrawButtonBar(screen.get(), 0, 0, 0);
+    g_script.SetReplayMode(0);
+    EXPECT_EQ(At(screen.get(), 198 + 5, 460) & 0x00FFFFFF, 0x00C8C8C8u);           // save: the bar only
+    EXPECT_EQ(At(screen.get(), 198 + 66 + 5, 460) & 0x00FFFFFF, 0x00C8C8C8u);      // load
+    EXPECT_EQ(At(screen.get(), 198 + 66 * 2 + 5, 460) & 0x00FFFFFF, 0x00FE0000u);  // settings, normal
 }
 
 TEST_F(MessageFrameTest, RevealDrawsColouredGlyphsOntoThePicture) {

@@ -281,7 +281,8 @@ std::string TreeFile(const std::string& name) {
 TEST_F(DefineFileTest, DemoSourcesCompile) {
     // With its pictures in place the demo compiles without a single log line.
     for (const char* picture : {"BG001", "BG002", "BG003", "BG007", "BG010", "BG011", "BG012", "BG013E", "BG013N",
-                                "plogo", "pwarn", "p_menu", "p_MsgBox20", "pef_clo", "pef_cir", "bgb", "ch_mina", "ch_kai"})
+                                "plogo", "pwarn", "p_menu", "p_MsgBox20", "pef_clo", "pef_cir", "bgb", "ch_mina", "ch_kai",
+                                "ev_01", "ev_02", "ev_03", "ev_04"})
         WriteFile(std::string("cg/") + picture + ".bmp", "");
     const std::string define = TreeFile("demo/velmo_define.txt");
     const std::string scenario = TreeFile("demo/velmo_sce.txt");
