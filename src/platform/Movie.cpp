@@ -360,8 +360,8 @@ void CloseFile(MovieGraphRecord* g) {
     g->scaler = nullptr;
     g->rendered = false;
     std::lock_guard<std::mutex> hold(g->lock);
-    for (FrameSlot& slot : g->slots) slot = FrameSlot();
-    g->pictureWidth = g->pictureHeight = 0;
+    // The pictures' memory stays for the next movie of the same size.
+    for (FrameSlot& slot : g->slots) slot.state = SlotState::kFree;
     g->shownSlot = -1;
     g->pictureChanged = false;
     g->decodeFinished = false;
@@ -457,11 +457,11 @@ int32_t SetMovieWindow(MovieGraph graph, WindowHandle owner, int x, int y, int w
     {
         std::lock_guard<std::mutex> hold(graph->lock);
         bool started = graph->workerStarted || graph->shownSlot >= 0 || graph->videoEnd > 0;
-        if (!started && (w != graph->pictureWidth || h != graph->pictureHeight)) {
+        if (!started) {
             graph->pictureWidth = w;
             graph->pictureHeight = h;
             for (FrameSlot& slot : graph->slots) {
-                slot.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+                slot.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
                 slot.state = SlotState::kFree;
             }
         }

@@ -80,7 +80,7 @@ private:
     SwrContext* resampler_ = nullptr;
     AVFrame* soundFrame_ = nullptr;
     bool soundFlushed_ = false;
-    bool running_ = false;
+    std::atomic<bool> running_{false};  // set by the main thread, read by the decoding one
 
     // Decoded sound in the device's format, waiting to be written: frames of the stream's sound
     // time line from stagedStart_ on, in a ring.
