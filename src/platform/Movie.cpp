@@ -145,8 +145,8 @@ int64_t FrameTime(MovieGraphRecord* g, const AVFrame* frame) {
     return time;
 }
 
-// Frees the pictures whose time has passed but for the newest of them, which goes on show.
-// Returns true when the picture on show changed.
+// On the main thread: frees the pictures whose time has passed but for the newest of them,
+// which goes on show. Returns true when the picture on show changed.
 bool PickShownLocked(MovieGraphRecord* g, int64_t now) {
     int best = -1;
     for (int i = 0; i < kFrameSlots; ++i) {
@@ -167,12 +167,30 @@ bool PickShownLocked(MovieGraphRecord* g, int64_t now) {
     return true;
 }
 
+// On the decoding thread: of the pictures whose time has passed only the newest is kept. The
+// picture on show is the main thread's (it may be uploading it) and is left alone.
+void DropLateLocked(MovieGraphRecord* g, int64_t now) {
+    int newest = -1;
+    for (int i = 0; i < kFrameSlots; ++i) {
+        const FrameSlot& slot = g->slots[i];
+        if (slot.state == SlotState::kReady && slot.time <= now && (newest < 0 || slot.time > g->slots[newest].time)) newest = i;
+    }
+    for (int i = 0; i < kFrameSlots; ++i) {
+        FrameSlot& slot = g->slots[i];
+        if (i != newest && slot.state == SlotState::kReady && slot.time <= now) slot.state = SlotState::kFree;
+    }
+}
+
 int FreeSlotLocked(MovieGraphRecord* g) {
     for (int i = 0; i < kFrameSlots; ++i) {
         if (g->slots[i].state == SlotState::kFree) return i;
     }
     // Nobody is looking (the window is hidden): late pictures make room by themselves.
-    PickShownLocked(g, g->ClockLocked());
+    if (Inline()) {
+        PickShownLocked(g, g->ClockLocked());
+    } else {
+        DropLateLocked(g, g->ClockLocked());
+    }
     for (int i = 0; i < kFrameSlots; ++i) {
         if (g->slots[i].state == SlotState::kFree) return i;
     }
