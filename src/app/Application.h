@@ -71,6 +71,9 @@ public:
     void StopSoundEffect();
     void StopLoopEffect();
     void StopAmbientSound(int32_t handle);
+    // Restoring a saved game: the looping effect and the ambient channels.
+    void PlaySoundEffect(const char* name, int32_t looped);
+    void PlayAmbientSound(const char* name, int32_t handle);
 
     // Movies. Files come from the movie folder, else the data disc; the area is x, y, width
     // and height (four values), none plays over the whole window. PollMovie is 1 while a movie

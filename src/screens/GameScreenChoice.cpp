@@ -18,12 +18,11 @@ namespace {
 
 constexpr const char* kChoiceName = "選択";
 
-// The settings and save/load screens are not built yet; until they are, their calls only
-// release the key that asked for them.
+// The sound page of the settings is not built yet; until it is, its calls only release the
+// key that asked for it.
 constexpr bool kSettingsReady = true;
-// The sound page of the settings is not built yet.
 constexpr bool kSoundSettingsReady = false;
-constexpr bool kSaveLoadReady = false;
+constexpr bool kSaveLoadReady = true;
 
 enum ChoiceZone : int32_t {
     kZoneSave = 0,

@@ -24,3 +24,7 @@ void Application::StopSoundEffect() {}
 void Application::StopLoopEffect() {}
 
 void Application::StopAmbientSound(int32_t) {}
+
+void Application::PlaySoundEffect(const char*, int32_t) {}
+
+void Application::PlayAmbientSound(const char*, int32_t) {}
