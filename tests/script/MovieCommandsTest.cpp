@@ -65,3 +65,27 @@ TEST(MovieCommands, ALoopingMovieIsRecordedWithoutANoticeAndReleaseForgetsIt) {
     EXPECT_EQ(g_app.moviePlayer.IsPlaying(), 0);
     EXPECT_STREQ(g_scenarioState.cutMovieName, "");
 }
+
+TEST(MovieCommands, ALoadFromSlotsNinetyToNinetyNineRestartsTheRecordedLoopingMovie) {
+    // Saved at the line after the movie: the load shows that line again without running the
+    // movie's command.
+    ScenarioRunner run("\"before\"\r\nPlayCutMovieLoop 0 10 20 300 200 opening.mpg\r\n\"line\"\r\n");
+    PlaceDemoMovie(run);
+    run.Start();
+    run.Click();
+    ASSERT_STREQ(g_scenarioState.cutMovieName, "opening.mpg");
+    ASSERT_EQ(g_saveSlots.SaveToSlot(95), 1);
+    ASSERT_EQ(g_saveSlots.SaveToSlot(15), 1);
+    struct Case {
+        int32_t slot;
+        int playing;
+    };
+    for (const Case& c : {Case{95, 1}, Case{15, 0}}) {
+        SCOPED_TRACE(c.slot);
+        g_app.ShutdownMovies();
+        EXPECT_GE(g_saveSlots.RestoreGame(c.slot), 0);
+        EXPECT_EQ(g_app.moviePlayer.IsSlotPlaying(0), c.playing);
+        EXPECT_STREQ(g_scenarioState.cutMovieName, "opening.mpg");
+    }
+    g_app.ShutdownMovies();
+}
