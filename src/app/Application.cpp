@@ -110,6 +110,12 @@ void Application::Release() {
     delete display;
     display = nullptr;
     backSurface = nullptr;
+    // Every channel stops and goes before the device, while the window its music ticks are
+    // posted to still exists.
+    soundManager.Shutdown();
+    musicHandle = 0;
+    silentTrackHandle = 0;
+    queuedTrack = -1;
 }
 
 int Application::SetScreen(int32_t index) {

@@ -71,9 +71,20 @@ public:
     void StopSoundEffect();
     void StopLoopEffect();
     void StopAmbientSound(int32_t handle);
-    // Restoring a saved game: the looping effect and the ambient channels.
+    void PlayVoice2(const char* name, int32_t looped);
+    void StopVoice2();
+    int VoiceAllowed(const char* name);
+    int VoiceVolume(const char* name);
     void PlaySoundEffect(const char* name, int32_t looped);
     void PlayAmbientSound(const char* name, int32_t handle);
+    void ApplyPendingPitch(int32_t handle, int32_t frequency);
+    // Loads the first of the voice, effect or ambient sound's candidate files that exists into
+    // the fixed channel of `handle` and starts it at `level`; 1 when one was found.
+    int PlayFixedSound(int32_t handle, const char* name, int32_t looped, int level);
+    // 1 and the track's path (".eog", else ".wav", from the bgm folder or the disc), else 0.
+    int FindTrack(int32_t track, String* path);
+    // Releases the old music channel and makes the new one for `path`, at the music level.
+    void StartTrackChannel(const String& path);
 
     // Movies. Files come from the movie folder, else the data disc; the area is x, y, width
     // and height (four values), none plays over the whole window. PollMovie is 1 while a movie

@@ -50,6 +50,8 @@ int Application::LocateVoicePack() {
     voicePackPath.Assign(path.c_str());
     voiceFolder.Assign(programFolder.CStr());
     voiceFolder.Append("voice\\");
+    // Priority level, stereo 44.1 kHz 16-bit, 100 channels, no 3D.
+    soundManager.Init(mainWindow, voicePackPath.CStr(), 0, 100, 2, 2, 44100, 16);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/MemoryFile.h"
 #include "platform/MessageBox.h"
 #include "script/ScriptImage.h"
+#include "engine/ZeroFill.h"
 
 ScenarioState& g_scenarioState = g_saveSlots.current;
 
@@ -36,7 +37,8 @@ bool InCode(int32_t offset, int32_t codeEnd) { return offset >= kImageHeaderSize
 
 SaveSlots::SaveSlots() {
     Clear(current);
-    std::memset(slots, 0, sizeof(slots));
+    // The slots take megabytes and stay unwritten until a save file fills them.
+    ZeroFill(slots, sizeof(slots));
 }
 
 void SaveSlots::ResetState() { Clear(current); }

@@ -13,7 +13,7 @@ public:
     void RefreshGlobal() {}
     // A flag changed by the script (kind byte and number); the pages come with the window.
     void OnFlagChanged(uint8_t, int32_t) {}
-    // The music field (0) and the ambient fields (1..12) of the sound page.
+    // The sound fields: 0 the music track, 1 to 12 the ambient slots; " " when stopped.
     void SetSoundText(int32_t, const char*) {}
     void Release() { window = nullptr; }
     platform::WindowHandle window = nullptr;
