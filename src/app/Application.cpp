@@ -94,7 +94,7 @@ int Application::Init(void* instanceHandle, void* previous, const char* command,
 
 void Application::Release() {
     // Movies show over the main window; they go before it does.
-    moviePlayer.Shutdown(1);
+    ShutdownMovies();
     delete[] commandLine;
     commandLine = nullptr;
     if (display != nullptr) {

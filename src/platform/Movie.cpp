@@ -36,6 +36,8 @@ constexpr int kFrameSlots = 4;
 // Video packets read ahead of their decoding, so that the sound, read from the same file,
 // never waits for a picture to be due.
 constexpr int kPacketSlots = 96;
+// Microseconds the main loop may sleep while a movie runs and its next picture is not decoded.
+constexpr int64_t kLongestPictureWait = 10000;
 // Microseconds of sound decoded ahead of the clock when decoding on the caller's thread.
 constexpr int64_t kSoundLead = 300000;
 // Microseconds a picture's time may lie past the one expected after the picture before.
@@ -356,6 +358,16 @@ void CatchUp(MovieGraphRecord* g) {
     }
 }
 
+// The main loop may sleep while nothing changes: it is woken for the next picture or the end.
+void NoteNextPicture(MovieGraphRecord* g, int64_t now, int64_t end) {
+    int64_t next = g->decodeFinished ? end : now + kLongestPictureWait;
+    for (const FrameSlot& slot : g->slots) {
+        if (slot.state == SlotState::kReady && slot.time > now) next = std::min(next, slot.time);
+    }
+    int64_t wait = static_cast<int64_t>(static_cast<double>(next - now) / 1000.0 / g->rate);
+    NoteDeadline(GetTime() + static_cast<uint32_t>(std::clamp<int64_t>(wait, 1, kLongestPictureWait / 1000)));
+}
+
 void StopWorker(MovieGraphRecord* g) {
     if (!g->workerStarted) return;
     {
@@ -540,8 +552,9 @@ bool GetMovieEvent(MovieGraph graph, int32_t* event) {
     int64_t now = graph->ClockLocked();
     // Pictures nobody looked at (a hidden or empty window) pass with their time too.
     PickShownLocked(graph, now);
-    if (!graph->decodeFinished || graph->completeSent) return false;
     int64_t end = std::max(graph->videoEnd, graph->stream.SoundEnd());
+    if (graph->runState == RunState::kRunning && !graph->completeSent) NoteNextPicture(graph, now, end);
+    if (!graph->decodeFinished || graph->completeSent) return false;
     for (const FrameSlot& slot : graph->slots) {
         if (slot.state == SlotState::kReady) return false;
     }

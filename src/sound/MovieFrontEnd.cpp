@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
+#include "platform/Movie.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ const int32_t kWholeWindow[4] = {0, 0, 800, 600};
 
 }  // namespace
 
-void Application::InitMovies() { moviePlayer.Init(mainWindow); }
+void Application::InitMovies() {
+    // The movies' sound plays through the sound manager's device (none: movies are silent).
+    platform::SetMovieAudioDevice(soundManager.Device());
+    moviePlayer.Init(mainWindow);
+}
 
 int32_t Application::StartMovieAt(const std::string& path, const int32_t* area, int32_t slot, bool looping) {
     if (looping) moviePlayer.loopFlag = 1;
@@ -83,7 +88,10 @@ void Application::StopMovies(int32_t slot) {
     for (int32_t i = 0; i < MoviePlayer::kSlotCount; ++i) moviePlayer.Stop(i);
 }
 
-void Application::ShutdownMovies() { moviePlayer.Shutdown(1); }
+void Application::ShutdownMovies() {
+    moviePlayer.Shutdown(1);
+    platform::SetMovieAudioDevice(nullptr);
+}
 
 void Application::ReleaseMovie(int32_t) {
     g_scenarioState.cutMovieName[0] = 0;
