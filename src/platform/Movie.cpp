@@ -3,8 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -221,6 +219,8 @@ bool PlacePicture(MovieGraphRecord* g) {
             uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(slot.pixels.data()), nullptr, nullptr, nullptr};
             int strides[4] = {width * 4, 0, 0, 0};
             sws_scale(g->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            // The scaler fills the unused byte with 0xFF; pictures here are 0x00RRGGBB.
+            for (uint32_t& pixel : slot.pixels) pixel &= 0x00FFFFFFu;
         }
     }
     av_frame_unref(frame);
