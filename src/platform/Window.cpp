@@ -826,13 +826,6 @@ void DetachOverlay(WindowHandle window, WindowOverlay* overlay) {
     }
 }
 
-void RefreshOverlays(WindowHandle window) {
-    if (!IsWindowAlive(window) || !UploadOverlayPictures(window)) return;
-    ComposeShown(window);
-    SDL_RenderPresent(window->renderer);
-    ++window->counts.presents;
-}
-
 bool ReadShownPixels(WindowHandle window, uint32_t* out, int pitch) {
     if (!IsWindowAlive(window) || out == nullptr || pitch < window->width) return false;
     UploadOverlayPictures(window);

@@ -24,9 +24,6 @@ bool AttachOverlay(WindowHandle window, WindowOverlay* overlay, int x, int y, in
 // Takes the overlay away; from the next present the window shows what lies under it. Safe for
 // an overlay that is not attached.
 void DetachOverlay(WindowHandle window, WindowOverlay* overlay);
-// Presents the window again when an attached overlay has a new picture, so that a movie goes on
-// moving while the game presents nothing.
-void RefreshOverlays(WindowHandle window);
 
 // Test hook: the client area as the player sees it now (the last presented pixels with the
 // overlays over them), 0x00RRGGBB, `pitch` pixels a row. False when the window is gone.
