@@ -375,6 +375,13 @@ private:
     uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
 
+    // ---- Movies (MovieCommands.cpp) ----
+    static const HandlerRow kMovieHandlers[];
+    uint8_t OnPlayCutMovie(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnMovieRate(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnMoviePause(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnReleaseMovie(const ScriptOpcodeInfo&, const Operands&, int);
+
     // ---- Music and sound commands (SoundCommands.cpp) ----
     static const HandlerRow kSoundHandlers[];
     uint8_t OnMusicCommand(const ScriptOpcodeInfo&, const Operands&, int);
