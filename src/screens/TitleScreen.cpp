@@ -28,7 +28,7 @@ constexpr int32_t kLastAmbient = 16;
 
 // Items whose screens exist. The music room, sound settings and series screens are still
 // placeholders that would leave the player on an empty picture.
-constexpr bool kItemReady[TitleScreen::kItemCount] = {true, true, true, true, false, true, false, false, true};
+constexpr bool kItemReady[TitleScreen::kItemCount] = {true, true, true, true, false, true, true, false, true};
 
 PixelSurface* CreatePicture() { return g_app.display != nullptr ? g_app.display->CreateDrawingSurface(0) : nullptr; }
 
