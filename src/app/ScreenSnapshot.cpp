@@ -18,7 +18,8 @@ void Application::SnapshotScreen() {
 
 PixelSurface* Application::RedrawMessageWindow() {
     PixelSurface* picture = workSurfaces[0];
-    PixelSurface* stage = g_script.backCanvas;
+    // The stage as shown: with a colour mode on, the box and the indicator patch keep the tint.
+    PixelSurface* stage = g_script.TintedCanvas();
     g_messageWindow.CaptureBackground(stage);
     if (picture == nullptr || g_selectWindow.open) return picture;
     const Rect& box = g_messageWindow.windowRect;

@@ -185,6 +185,7 @@ void EffectPlayer::StartTimer() { nextTick = platform::GetTime() + static_cast<u
 void EffectPlayer::WaitFrame() {
     g_app.PumpMusic();
     ++framesWaited;
+    if (frameHook) frameHook();
     uint32_t now = platform::GetTime();
     if (!platform::TimeReached(now, nextTick)) {
         platform::Sleep(nextTick - now);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "engine/Rect.h"
 
@@ -58,6 +59,8 @@ public:
     ImageLoader ruleLoader = nullptr;
     // Frames ended by WaitFrame since Init (each one music service and at most one message).
     int32_t framesWaited = 0;
+    // Called at every frame's end, before its wait: tests look at the picture between frames.
+    std::function<void()> frameHook;
 
 private:
     struct Play {

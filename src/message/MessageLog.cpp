@@ -73,12 +73,13 @@ void MessageWindow::ExpandText(String* out, const char* text) {
         if (code == 's' || code == 'f' || code == 'g') {
             int32_t n = ThreeDigitNumber(work.c_str() + i + 2);
             i = std::min(work.size(), i + 5);
+            // A number beyond its table names nothing and expands to nothing.
             if (code == 's') {
                 if (n >= 0 && n < ScenarioState::kStringFlagCount) result += g_scenarioState.stringFlags[n];
             } else if (code == 'f') {
-                result += std::to_string(n >= 0 && n < ScenarioState::kLocalFlagCount ? g_scenarioState.localFlags[n] : 0);
-            } else {
-                result += std::to_string(n >= 0 && n < kGlobalFlagCount ? g_systemSettings.data.globalFlags[n] : 0);
+                if (n >= 0 && n < ScenarioState::kLocalFlagCount) result += std::to_string(g_scenarioState.localFlags[n]);
+            } else if (n >= 0 && n < kGlobalFlagCount) {
+                result += std::to_string(g_systemSettings.data.globalFlags[n]);
             }
             continue;
         }

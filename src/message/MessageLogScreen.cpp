@@ -91,11 +91,23 @@ void MessageWindow::DrawLogPage() {
         revealCursor = glyphs;
         while (RevealGlyph(back, entry, 1) == 1) {
         }
-        PixelSurface* picture = surfaces[kLogImage];
-        if (!Empty(logVoice[entry]) && picture != nullptr) {
-            back->BlitMask(kVoiceX, VoiceButtonY(row), picture, &kVoicePicture, picture, kVoiceNormalMaskX,
-                           kVoicePicture.top);
-        }
+    }
+    // The text under the three voice-button squares, before any button is drawn: the buttons
+    // are redrawn over this, so a row's text there stays whole (a choice's line reaches them).
+    if (pageSquares_ == nullptr && g_app.display != nullptr) {
+        pageSquares_ = g_app.display->CreateDrawingSurface(0);
+        if (pageSquares_ != nullptr) pageSquares_->Create(kVoiceSize, 3 * kVoiceSize);
+    }
+    for (int32_t row = 0; row < 3 && pageSquares_ != nullptr; ++row) {
+        const Rect square = {kVoiceX, VoiceButtonY(row), kVoiceX + kVoiceSize, VoiceButtonY(row) + kVoiceSize};
+        pageSquares_->Blit(0, kVoiceSize * row, back, &square);
+    }
+    PixelSurface* picture = surfaces[kLogImage];
+    for (int32_t row = 0; row < 3 && picture != nullptr; ++row) {
+        const int32_t entry = logTop + row;
+        if (entry >= logCount || Empty(logVoice[entry])) continue;
+        back->BlitMask(kVoiceX, VoiceButtonY(row), picture, &kVoicePicture, picture, kVoiceNormalMaskX,
+                       kVoicePicture.top);
     }
 }
 
@@ -103,11 +115,16 @@ void MessageWindow::DrawLogButtons(PixelSurface* surface, int32_t highlighted) {
     PixelSurface* snapshot = surfaces[kLogSnapshot];
     PixelSurface* picture = surfaces[kLogImage];
     if (surface == nullptr) return;
-    if (snapshot != nullptr) {
-        for (int32_t row = 0; row < 3; ++row) {
-            const Rect square = {kVoiceX, VoiceButtonY(row), kVoiceX + kVoiceSize, VoiceButtonY(row) + kVoiceSize};
+    for (int32_t row = 0; row < 3; ++row) {
+        const Rect square = {kVoiceX, VoiceButtonY(row), kVoiceX + kVoiceSize, VoiceButtonY(row) + kVoiceSize};
+        const Rect saved = {0, kVoiceSize * row, kVoiceSize, kVoiceSize * (row + 1)};
+        if (pageSquares_ != nullptr) {
+            surface->Blit(square.left, square.top, pageSquares_, &saved);
+        } else if (snapshot != nullptr) {
             surface->Blit(square.left, square.top, snapshot, &square);
         }
+    }
+    if (snapshot != nullptr) {
         const Rect returnArea = {kReturnX, kReturnY, kReturnX + 120, kReturnY + 30};
         surface->Blit(returnArea.left, returnArea.top, snapshot, &returnArea);
         const Rect column = {kScrollX, kScrollTop, 800, 461};

@@ -111,6 +111,8 @@ void MessageWindow::Release() {
         if (surface != nullptr && g_app.display != nullptr) g_app.display->DestroySurface(surface);
         surface = nullptr;
     }
+    if (pageSquares_ != nullptr && g_app.display != nullptr) g_app.display->DestroySurface(pageSquares_);
+    pageSquares_ = nullptr;
     ClearLog();
     FreeRuns();
     FreeGlyphs();

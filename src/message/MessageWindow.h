@@ -203,6 +203,8 @@ private:
     void FillGlyphMask();
 
     std::unique_ptr<PlatformGlyphSource> platformGlyphs_;
+    // The log page's text under the three voice-button squares, rows 0 to 2 top to bottom.
+    PixelSurface* pageSquares_ = nullptr;
     char markup_[kMarkupCapacity] = {};
     char* markupEnd_ = nullptr;  // one past the last usable byte of the markup being laid out
     int32_t insertions_ = 0;

@@ -216,6 +216,7 @@ int GameScreen::DrawStep() {
         g_environmentEffect.Draw();
     }
     g_screenOverlay.DrawCursor();
+    if (!g_selectWindow.open) g_screenOverlay.DrawBlinks();
     g_screenOverlay.DrawVolume();
     g_screenOverlay.DrawQuickNotice();
     g_screenOverlay.DrawFullAnimes();

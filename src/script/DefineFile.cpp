@@ -1,5 +1,6 @@
 #include "script/DefineFile.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -131,6 +132,10 @@ void DefineFile::ApplyRecord(const DefineRecord& record) {
             return;
         case kDefineFullAnime: {
             if (fullAnimeCount >= kMaxEntries) return;
+            // An animation needs a frame to show; one without is refused.
+            int32_t frames = 0;
+            std::memcpy(&frames, record.body + offsetof(AnimeEntry, frameCount), sizeof frames);
+            if (frames < 1) return;
             FullAnimeEntry& entry = fullAnime[fullAnimeCount++];
             ReadEntry(&entry, record);
             entry.groupIndex = -1;

@@ -12,6 +12,8 @@
 #include "engine/String.h"
 #include "script/DefineRecords.h"
 
+class Surface;
+
 struct BlinkTiming {
     int32_t basePeriod;   // ms
     int32_t randomRange;  // ms
@@ -70,6 +72,11 @@ public:
     // 1 when the picture is one of the system picture files (left out of the compiler's report
     // of pictures the scenario never names), else 0.
     int IsSystemPartsFile(const char* fileName) const;
+    // Finishes the previous line's lip frames, then registers the speaker's frames for the
+    // pictures on the stage (layers, and the background's group members).
+    void SetupLipSync(const char* speaker);
+    // The loop animations of the background's full group, one overlay slot per entry.
+    void SetupFullAnime(const char* backgroundName, Surface* surface);
 
     ScriptTokenizer tokenizer;
     BinaryBuffer records;

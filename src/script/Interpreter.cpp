@@ -13,6 +13,7 @@
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "script/DefineFile.h"
 #include "script/FlagArithmetic.h"
 #include <cstdio>
 
@@ -166,6 +167,7 @@ uint8_t Script::RunCommand(int mode) {
         for (const HandlerRow* row = kFlagHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kStageHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kSoundHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
+        for (const HandlerRow* row = kMediaHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kEnvironmentHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         return built;
     }();
@@ -412,6 +414,7 @@ uint8_t Script::OnMessage(const ScriptOpcodeInfo& info, const Operands& ops, int
     } else if (g_app.GetCurrentScreenState() != kGameStateSkip) {
         g_app.PlayVoice(voice, 0);
     }
+    if (hasSpeaker) g_defineFile.SetupLipSync(expandedSpeaker);
     return info.opcode;
 }
 

@@ -373,6 +373,26 @@ private:
     uint8_t OnAmbientCommand(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnPitchCommand(const ScriptOpcodeInfo&, const Operands&, int);
 
+public:
+    // ---- Media, effect and text commands (MediaCommands.cpp) ----
+    // The rectangle TextOutDefault and TextDrawDefault use: x, y, width, height.
+    int32_t textArea[4] = {};
+
+private:
+    static const HandlerRow kMediaHandlers[];
+    // Clears the script's text surface, renders `text` and copies (0, 0, w, h) of it to (x, y)
+    // of the back surface without its key colour.
+    void DrawScriptText(int32_t x, int32_t y, int32_t width, int32_t height, const char* text);
+    uint8_t OnScreenEffect(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnEffectPattern(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnAnimeSwitch(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnFont(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnWindowStyle(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnEventArea(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnTextInit(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnTextOut(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnTextDraw(const ScriptOpcodeInfo&, const Operands&, int);
+
     // ---- Environment effect commands (EnvironmentCommands.cpp) ----
     static const HandlerRow kEnvironmentHandlers[];
     uint8_t OnEffectEnv(const ScriptOpcodeInfo&, const Operands&, int);

@@ -35,11 +35,14 @@ bool ValidLayer(int32_t layer) { return layer >= 0 && layer < Script::kLayerCoun
 void Script::ClearLayer(int32_t layer) {
     if (!ValidLayer(layer)) return;
     layers[layer] = LayerRecord{};
+    // A mouth still to be drawn for this picture would land on whatever takes its place.
+    g_screenOverlay.DropLipFrames(layerSurfaces[layer]);
     if (layerSurfaces[layer]) layerSurfaces[layer]->Release();
 }
 
 int Script::SetBackground(const char* name) {
     if (name == nullptr || name[0] == 0) return 0;
+    g_screenOverlay.DropLipFrames(backgroundSurface);
     if (backgroundSurface) backgroundSurface->Release();
     SetStringFlag(backgroundName, kStageNameSize, name);
     if (!backgroundSurface || g_app.LoadImage(backgroundSurface, name) != 1) return 0;
@@ -62,6 +65,7 @@ int Script::SetBackground(const char* name) {
 int Script::ClearBackground() {
     g_scenarioState.bgName[0] = 0;
     g_scenarioState.bgIsFill = 0;
+    g_screenOverlay.DropLipFrames(backgroundSurface);
     if (backgroundSurface) backgroundSurface->Release();
     g_screenOverlay.ClearFullAnimes();
     return 1;
@@ -71,6 +75,7 @@ int Script::SetLayer(int32_t layer, int32_t centreX, const char* name) {
     if (!ValidLayer(layer) || name == nullptr || name[0] == 0) return 0;
     Surface* surface = layerSurfaces[layer];
     if (!surface) return 0;
+    g_screenOverlay.DropLipFrames(surface);
     surface->Release();
     if (g_app.LoadImage(surface, name) != 1) return 0;
     LayerRecord& record = layers[layer];
@@ -104,6 +109,7 @@ int32_t Script::SetLayerAuto(int32_t layer, const char* name) {
 }
 
 void Script::DrawBackground() {
+    g_defineFile.SetupFullAnime(backgroundName, backgroundSurface);
     if (!backCanvas || !HasPixels(backgroundSurface)) return;
     backCanvas->Blit(0, 0, backgroundSurface, nullptr);
 }
@@ -168,6 +174,10 @@ void Script::ShowStage(int32_t effect) {
 int Script::ColorFill(uint8_t r, uint8_t g, uint8_t b, int32_t milliseconds, int32_t effect) {
     const uint32_t colour = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
     if (backCanvas) backCanvas->Fill(colour, nullptr);
+    // The fill hides the characters: nothing of them may blink or speak on it.
+    g_screenOverlay.StopAllBlinks();
+    g_screenOverlay.DropLipFrames(backgroundSurface);
+    for (Surface* layer : layerSurfaces) g_screenOverlay.DropLipFrames(layer);
     if (backgroundSurface && backgroundSurface->Create(kScreenWidth, kScreenHeight) == kStatusOk) {
         backgroundSurface->Fill(colour, nullptr);
     }
@@ -181,6 +191,8 @@ int Script::ColorFill(uint8_t r, uint8_t g, uint8_t b, int32_t milliseconds, int
         for (int32_t step = 0; step < 16 && back && backCanvas; ++step) {
             back->DissolveStep(0, 0, backCanvas, &whole, step);
             if (g_app.display) g_app.display->Present(&whole);
+            // The fade blocks the loop; the music stream must not run dry meanwhile.
+            g_app.PumpMusic();
             platform::Sleep(static_cast<uint32_t>(milliseconds / 16));
         }
         g_effectPlayer.Start(backCanvas, 0, nullptr);
@@ -203,9 +215,13 @@ void Script::Refresh(PixelSurface* surface) {
 }
 
 void Script::SetMessageWindowStyle(int32_t style) {
-    if (style >= 0 && style <= 4) g_messageWindow.SetStyle(style);
-    g_systemSettings.data.windowStyle = style;
-    g_messageWindow.CaptureBackground(backCanvas);
+    // Only a style the window has is kept, so the settings file never holds another.
+    if (style >= 0 && style <= 4) {
+        g_messageWindow.SetStyle(style);
+        g_systemSettings.data.windowStyle = style;
+    }
+    // The box lies over the picture as shown, colour mode and all.
+    g_messageWindow.CaptureBackground(TintedCanvas());
 }
 
 void Script::RestoreCanvasFilter(int32_t flag) {

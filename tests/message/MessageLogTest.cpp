@@ -2,6 +2,8 @@
 // the speaker name handed to the lip-sync, and the save comment written from the message.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
 #include "script/Script.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -52,6 +55,8 @@ TEST(MessageLog, ReferencesAreReplacedByTheirValuesAtPushTime) {
         {"@{hero}", "77"},               // the alias names global flag 7
         {"@{fog}", "4"},                 // no such alias: the name itself, "og" reads as 0
         {"@x@", "@x@"},                  // other codes stay as they are
+        // Numbers beyond their tables name nothing.
+        {"[@s121][@f800][@g800][@f-01][@g-99]", "[][][][][]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
     g_script.aliases.Clear();
@@ -97,4 +102,25 @@ TEST(MessageLog, SpeakerNameForLipSyncAndTheSaveComment) {
     g_messageWindow.PushLog(nullptr, nullptr, std::string(700, 'b').c_str(), nullptr);
     EXPECT_EQ(std::strlen(g_scenarioState.saveComment), 601u);
     g_messageWindow.ClearLog();
+}
+
+// A reference whose alias names no flag: the warning, the alias list in the current folder, and
+// the reference left out of the text.
+TEST(MessageLog, AnAliasThatNamesNoFlagIsReportedListedAndDropped) {
+    TempFolder folder;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    g_script.aliases.Add("place", "x12");
+    BoxCounter boxes;
+    EXPECT_EQ(Expand("[@{place}][@{zzz}]end"), "[][]end");
+    EXPECT_EQ(Expand("open @{place"), "open ");  // the end of the text ends the name
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(boxes.texts[0],
+              "「place」を検索してください。\r\nAlias変換エラーが発生しています。\r\n\r\nスクリプタ、プログラマへの連絡が必要です。");
+    EXPECT_NE(boxes.texts[1].find("「zzz」"), std::string::npos);
+    const std::vector<unsigned char> list = ReadWholeFile(folder.File("alias_name.log"));
+    EXPECT_NE(std::string(list.begin(), list.end()).find("place"), std::string::npos);
+    g_script.aliases.Clear();
+    ASSERT_EQ(chdir(cwd), 0);
 }

@@ -12,6 +12,10 @@
 #include "engine/BinaryBuffer.h"
 #include "engine/StreamScrambler.h"
 #include "script/DefineFile.h"
+#include "effects/ScreenOverlay.h"
+#include "engine/DisplayDevice.h"
+#include "engine/Surface.h"
+#include "script/Script.h"
 
 namespace {
 
@@ -282,7 +286,7 @@ TEST_F(DefineFileTest, DemoSourcesCompile) {
     // With its pictures in place the demo compiles without a single log line.
     for (const char* picture : {"BG001", "BG002", "BG003", "BG007", "BG010", "BG011", "BG012", "BG013E", "BG013N",
                                 "plogo", "pwarn", "p_menu", "p_MsgBox20", "pef_clo", "pef_cir", "bgb", "ch_mina", "ch_kai",
-                                "ev_01", "ev_02", "ev_03", "ev_04"})
+                                "ev_01", "ev_02", "ev_03", "ev_04", "BG020", "ch_mina2"})
         WriteFile(std::string("cg/") + picture + ".bmp", "");
     const std::string define = TreeFile("demo/velmo_define.txt");
     const std::string scenario = TreeFile("demo/velmo_sce.txt");
@@ -299,3 +303,62 @@ TEST_F(DefineFileTest, DemoSourcesCompile) {
 }
 
 }  // namespace
+
+// The stage's pictures take the speaker's lip frames and the background's loop animations;
+// a loop without frames is refused when the file is read.
+TEST_F(DefineFileTest, TheStageTakesLipFramesAndLoopsAndALoopWithoutFramesIsRefused) {
+    WriteFile("velmo_define.txt",
+              "SKG 0 ミナ SKA chA 0 500 4 4 10 20 SKA bgA 0 0 4 4 30 40\n"
+              "SFG 0 bgA SFA 0 0 8 8 0 0 100 0 0 3 SFA 8 0 8 8 0 0 100 0 0 0 SFA 16 0 8 8 0 0 100 0 0 2\n");
+    ASSERT_EQ(g_defineFile.Load("velmo_define", 2), 1);
+    EXPECT_EQ(g_defineFile.fullAnimeCount, 2);
+    EXPECT_EQ(g_defineFile.FindFullAnime(1, "BGA")->frameX, 16);
+
+    Display32 display;
+    DisplayDesc desc{kDisplayDescSize, 0, 0, 8, 8, 32, nullptr};
+    display.Init(&desc);
+    PixelSurface* character = display.CreateDrawingSurface(0);
+    character->Create(200, 600);
+    PixelSurface* background = display.CreateDrawingSurface(0);
+    background->Create(800, 600);
+    Surface* savedLayer = g_script.layerSurfaces[2];
+    PixelSurface* savedBackground = g_script.backgroundSurface;
+    g_script.layerSurfaces[2] = character;
+    g_script.backgroundSurface = background;
+    std::strcpy(g_script.layers[2].name, "CHA");
+    g_script.layers[2].x = 300;
+    std::strcpy(g_script.backgroundName, "bgA");
+    ScreenOverlay& overlay = g_screenOverlay;
+    for (int32_t i = 0; i < ScreenOverlay::kLipSlots; ++i) overlay.lipPending[i] = overlay.groupLipPending[i] = 0;
+
+    g_defineFile.SetupLipSync("ミナ");
+    EXPECT_EQ(overlay.lipPending[2], 1);
+    EXPECT_EQ(overlay.lips[2].screenX, 300 + 10);
+    EXPECT_EQ(overlay.lipPending[0], 0);  // layer 0 is empty; the background has its own slot
+    EXPECT_EQ(overlay.groupLipPending[0], 1);
+    EXPECT_EQ(overlay.groupLips[0].screenX, 30);
+    EXPECT_EQ(overlay.groupLips[0].screenY, 40);
+    // A cleared layer takes its pending mouth along; the background keeps its own.
+    g_script.ClearLayer(2);
+    EXPECT_EQ(overlay.lipPending[2], 0);
+    EXPECT_EQ(overlay.groupLipPending[0], 1);
+    g_defineFile.SetupLipSync("カイ");  // nobody's group: the previous frames are finished
+    EXPECT_EQ(overlay.lipPending[2], 0);
+    EXPECT_EQ(overlay.groupLipPending[0], 0);
+
+    g_defineFile.SetupFullAnime("BGA", background);
+    EXPECT_EQ(overlay.loopOn[0], 1);
+    EXPECT_EQ(overlay.loopOn[1], 1);
+    EXPECT_EQ(overlay.loopOn[2], 0);
+    g_defineFile.SetupFullAnime("other", background);
+    EXPECT_EQ(overlay.loopOn[0], 0);
+
+    g_script.layerSurfaces[2] = savedLayer;
+    g_script.backgroundSurface = savedBackground;
+    g_script.layers[2] = Script::LayerRecord{};
+    g_script.backgroundName[0] = 0;
+    g_defineFile.kutiCount = g_defineFile.fullAnimeCount = 0;
+    g_defineFile.lipGroupNames[0][0] = 0;
+    g_defineFile.fullGroupNames[0][0] = 0;
+    g_defineFile.lipMemberCounts[0] = g_defineFile.fullMemberCounts[0] = 0;
+}
