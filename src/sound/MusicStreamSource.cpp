@@ -117,15 +117,15 @@ int32_t MusicStream::OpenWaveStream(const char* name) {
             pcmFormat_.blockAlign = static_cast<uint16_t>(fmt[12] | fmt[13] << 8);
             pcmFormat_.bitsPerSample = static_cast<uint16_t>(fmt[14] | fmt[15] << 8);
             if (pcmFormat_.formatTag != 1) break;
-            // The sizes that follow come from the format, not from what the file claims.
-            pcmFormat_.blockAlign = static_cast<uint16_t>(pcmFormat_.channels * pcmFormat_.bitsPerSample / 8);
-            pcmFormat_.avgBytesPerSec = pcmFormat_.samplesPerSec * pcmFormat_.blockAlign;
-            pcmFormat_.extraSize = 0;
             platform::AudioFormat check;
             check.channels = pcmFormat_.channels;
-            check.rate = static_cast<int32_t>(pcmFormat_.samplesPerSec);
+            check.rate = pcmFormat_.samplesPerSec > 100000 ? 0 : static_cast<int32_t>(pcmFormat_.samplesPerSec);
             check.bits = pcmFormat_.bitsPerSample;
             if (!platform::IsValidAudioFormat(check)) break;
+            // The sizes that follow come from the format, not from what the file claims.
+            pcmFormat_.blockAlign = static_cast<uint16_t>(check.BlockAlign());
+            pcmFormat_.avgBytesPerSec = pcmFormat_.samplesPerSec * pcmFormat_.blockAlign;
+            pcmFormat_.extraSize = 0;
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) break;

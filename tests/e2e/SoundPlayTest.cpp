@@ -220,3 +220,26 @@ TEST_F(SoundPlay, AutoModeWaitsForTheVoice) {
     driver.At(kTitleUp + 2100, [] { EXPECT_STREQ(g_messageWindow.logText[0], "次の行。"); });
     driver.RunUntil(kTitleUp + 2200);
 }
+
+// The bar's replay key and the backlog's voice button play the line's voice again on the voice
+// channel.
+TEST_F(SoundPlay, TheVoiceIsPlayedAgainFromTheBarAndTheBacklog) {
+    WriteTone(driver.Folder() + "/voice/w000001a.wav", 22050, 1, 440.0, 0.5, 10000.0);
+    Start("w000001aミナ「声の行です。」\r\n\"次の行。\"\r\n");
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    driver.At(kTitleUp + 300, [] { Peak(700); });
+    driver.At(kTitleUp + 400, [] { EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 0); });
+    driver.Key(kTitleUp + 500, 'R');
+    driver.At(kTitleUp + 600, [] {
+        EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 1);
+        Peak(700);
+    });
+    driver.Key(kTitleUp + 700, platform::VK_UP);
+    // The newest entry's voice button, bottom row of the log page.
+    ClickAt(kTitleUp + 1500, 168, 408);
+    driver.At(kTitleUp + 1600, [] { EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 1); });
+    driver.RunUntil(kTitleUp + 1700);
+    int plays = 0;
+    for (const std::string& line : trace) plays += line == "play 0x10000" ? 1 : 0;
+    EXPECT_EQ(plays, 3);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -155,6 +156,24 @@ TEST_F(FrontEnd, VoicesAreLookedForInThePackThenTheVoiceFolder) {
     EXPECT_EQ(app.soundManager.GetVolume(0x10000), -1000);
     app.StopVoice();
     EXPECT_EQ(app.soundManager.IsPlaying(0x10000), 0);
+}
+
+TEST_F(FrontEnd, APackedVoiceInTheSoundPackIsTakenFirst) {
+    const std::vector<uint8_t> ogg = soundtest::SineOgg(11025, 1, 22050);
+    WriteWholeFile(folder.File("w001001a.eog"), WrapPackedSound(ogg, 22050));
+    const std::string pack = folder.File("voice/velmo_wave.pck");
+    const std::string command = std::string(VELMO_TOOL_PATH) + " pack-build " + pack + " " + folder.File("w001001a.eog") + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The same name as a loose file, which must not be the one played.
+    WriteWholeFile(folder.File("voice/w001001a.wav"), ShortWave());
+    SoundManager::pullModeForTests = true;
+    ASSERT_EQ(app.soundManager.Init(nullptr, pack.c_str(), 0, 100, 2, 2, 44100, 16), 0);
+    app.voicePackMissing = 0;
+    app.PlayVoice("w001001a", 0);
+    const std::vector<std::string> loads = {"load 0x10000 w001001a.eog 1"};
+    EXPECT_EQ(Lines("load"), loads);
+    EXPECT_EQ(app.soundManager.IsPlaying(0x10000), 1);
+    EXPECT_EQ(app.soundManager.GetDuration(0x10000), 500);
 }
 
 TEST_F(FrontEnd, EffectsTakeTheirChannelsAndThePendingPitch) {
