@@ -1,9 +1,12 @@
 // Drawing time of one frame of each transition and screen effect at 800×600: each effect is
 // played whole on the manual clock (so no time is slept) and its time divided by its presents.
-// budget_ms is a quarter of the effect's frame interval; frame_ms should stay below it.
+// Every present goes through the platform layer to a window of SDL's dummy video driver, so
+// its cost counts. budget_ms is a quarter of the effect's frame interval; frame_ms should stay
+// below it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "app/Application.h"
 #include "app/Globals.h"
@@ -11,15 +14,16 @@
 #include "effects/EffectPlayer.h"
 #include "engine/DisplayDevice.h"
 #include "platform/Clock.h"
+#include "platform/Window.h"
 
 namespace {
 
 class CountingDisplay : public Display32 {
 public:
-    int Present(const Rect*) override {
+    int Present(const Rect* rect) override {
         ++presents;
         platform::AdvanceManualClock(advance);
-        return kStatusOk;
+        return Display32::Present(rect);
     }
     int64_t presents = 0;
     uint32_t advance = 0;
@@ -45,12 +49,23 @@ int MakeRule(PixelSurface* surface, const char*) {
     return 1;
 }
 
+intptr_t QuietProc(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+platform::WindowHandle EffectWindow() {
+    static platform::WindowHandle window = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        if (!platform::InitVideo()) return static_cast<platform::WindowHandle>(nullptr);
+        return platform::CreateMainWindow("effects", 800, 600, QuietProc);
+    }();
+    return window;
+}
+
 void BM_EffectFrame(benchmark::State& state) {
     const EffectNumber number = static_cast<EffectNumber>(state.range(0));
     const double interval = static_cast<double>(state.range(1));
     platform::UseManualClock(1000);
     CountingDisplay display;
-    DisplayDesc desc{kDisplayDescSize, 0, 0, 800, 600, 24, nullptr};
+    DisplayDesc desc{kDisplayDescSize, 0, 0, 800, 600, 24, EffectWindow()};
     display.Init(&desc);
     // The diagonal wipe is paced by elapsed time: let every present take 20 ms.
     display.advance = number == 46 ? 20 : 0;

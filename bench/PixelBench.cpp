@@ -160,7 +160,9 @@ static void BM_Mosaic(benchmark::State& state) {
 }
 BENCHMARK(BM_Mosaic);
 
+// The angle in hundredths of a radian: a steep turn walks the picture across its rows.
 static void BM_Rotate(benchmark::State& state) {
-    Run(state, 2, [](Frames& f) { f.source->Rotate(f.dest, 0.3f, 0); });
+    const float angle = static_cast<float>(state.range(0)) / 100.0f;
+    Run(state, 2, [angle](Frames& f) { f.source->Rotate(f.dest, angle, 0); });
 }
-BENCHMARK(BM_Rotate);
+BENCHMARK(BM_Rotate)->Arg(30)->Arg(100)->Arg(160);

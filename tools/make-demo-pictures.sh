@@ -76,8 +76,8 @@ strip 290 'シーン回想に戻りますか？'
 strip 320 'ゲームを終了しますか？'
 strip 350 '設定を元に戻しますか？'
 strip 380 'データを全て消しますか？'
-strip 410 'セーブしますか？'
-strip 500 'ロードしますか？'
+strip 410 '上書きしますか？'
+strip 500 '全て削除しますか？'
 convert -size 500x530 xc:'#000000' \
   -fill '#94b0c2' -draw 'roundrectangle 0,0 239,129 12,12' \
   -fill '#38b764' -draw 'rectangle 27,86 98,108' -fill '#b13e53' -draw 'rectangle 141,86 212,108' \
@@ -209,6 +209,9 @@ convert -size 586x280 xc:'#000000' \
   -fill '#a0a0a0' -draw 'roundrectangle 2,230 583,273 18,18' "$work/p_select.png"
 mrp p_select
 bash "$top/tools/make-demo-settings-pictures.sh" "$tool"
+
+# Save/load screen: its own script.
+bash "$top/tools/make-demo-saveload.sh" "$tool"
 
 # The gallery, the scene memory and the weather: their own script, made from the pictures above.
 bash "$top/tools/make-demo-gallery-pictures.sh" "$tool"

@@ -89,6 +89,11 @@ public:
     int PollMovie();
     void StopMovies(int32_t slot);
     void ReleaseMovie(int32_t slot);
+    // Restoring a saved game's looping cut movie; `area` is x, y, width, height or null.
+    void InitMovies();
+    int PlayLoopMovie(const char* file, const int32_t* area, int32_t slot);
+    // Ends movie playback before the game leaves for a sub-screen.
+    void FinishMovie();
 
     // Copies the back surface into work surface 0 (the picture under a dialog or the log).
     void SnapshotScreen();

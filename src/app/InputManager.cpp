@@ -28,7 +28,9 @@ void KeyRepeat::Stop(int32_t code) {
 }
 
 void KeyRepeat::Tick() {
-    if (startTime != 0) elapsed = platform::GetTime() - startTime;
+    if (startTime == 0) return;
+    elapsed = platform::GetTime() - startTime;
+    if (elapsed < threshold) platform::NoteDeadline(startTime + threshold);
 }
 
 void InputManager::Poll() {

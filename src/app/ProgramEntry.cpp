@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/InputManager.h"
+#include "app/PassScheduler.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"
@@ -372,6 +373,7 @@ int ProgramStart(const char* commandLine) {
     g_app.CentreWindow();
     Trace("SetTimer");
     platform::SetTimer(window, kLoopTimer, kLoopTimerInterval);
+    g_passScheduler.Reset();
     g_started = true;
     return 1;
 }
@@ -379,17 +381,30 @@ int ProgramStart(const char* commandLine) {
 bool ProgramLoopOnce() {
     if (g_app.currentScreen == kScreenQuit) return false;
     platform::Message message;
+    int got = platform::GetMessage(&message);
+    // A tick slept through (manual clock): no pass.
+    if (got < 0 && g_passScheduler.Sleeping()) return true;
+    // The loop tick and the music tick wake the loop without waking the screens: music that
+    // plays on keeps an idle screen asleep.
+    auto isLoopTick = [](const platform::Message& m) {
+        return (m.message == platform::WM_TIMER && m.wparam == kLoopTimer) || m.message == kMusicTickMessage;
+    };
+    g_passScheduler.BeginPass(g_app.mainWindow, g_app.currentScreen);
+    bool handled = false;
     // A quit message does not end the loop; only screen index 12 does.
-    if (platform::GetMessage(&message) >= 0 && message.message != platform::WM_QUIT) {
+    if (got >= 0 && message.message != platform::WM_QUIT) {
         platform::DispatchMessage(message);
+        handled = !isLoopTick(message);
     }
     g_app.RunPass();
     while (platform::PeekMessage(&message)) {
         if (message.message != platform::WM_QUIT) platform::DispatchMessage(message);
+        handled = handled || !isLoopTick(message);
         // A press queued together with its release (a tap, a fast click) must reach a screen
         // before the release clears it: give it a pass of its own, as a waited message gets.
         if (IsPressMessage(message.message)) g_app.RunPass();
     }
+    g_passScheduler.EndPass(g_app.mainWindow, kLoopTimer, g_app.currentScreen, handled, g_input.AnyPending());
     return g_app.currentScreen != kScreenQuit;
 }
 

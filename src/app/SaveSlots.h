@@ -1,13 +1,22 @@
 // The game in progress and the 100 save slots of the save file.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/ScenarioState.h"
+#include "engine/StatusCode.h"
 #include "engine/StreamScrambler.h"
+
+class MemoryFile;
 
 class SaveSlots {
 public:
     static constexpr int32_t kSlotCount = 100;
+    static constexpr uint32_t kSlotBytes = kSlotCount * sizeof(ScenarioState);
+    // The scrambling frame's header and the slots.
+    static constexpr uint32_t kFileBytes = 20 + kSlotBytes;
+    // Slots whose load restarts a recorded looping cut movie.
+    static constexpr int32_t kFirstMovieSlot = 90;
 
     SaveSlots();
     virtual ~SaveSlots() = default;
@@ -16,11 +25,32 @@ public:
     void ResetState();
     // Empties slot n (0..99) in memory only; 0 for any other n.
     int ClearSlot(int32_t n);
-    // Stamps the local time into the current record and copies it into slot n (0..99), marked
-    // used; 0 for any other n.
+    // Stamps the local time into the current record, copies it into slot n (0..99) marked
+    // used and writes the save file. When the file cannot be written the player is told, the
+    // slot keeps what it held and the result is 0; 0 also for any other n.
     int SaveToSlot(int32_t n);
-    // Reads the save file; a missing file leaves every slot empty.
-    int ReadFile() { return 1; }
+    // Reads the save file again and copies slot n into the current record; 0 (nothing
+    // changed) when the file cannot be read or slot n holds no game there.
+    int LoadSlot(int32_t n);
+    // The load of a saved game: −1 (nothing changed) for an empty or unusable slot; 1 when
+    // the scenario ran on from a later wait (a choice shown again), 2 from the message line.
+    int RestoreGame(int32_t n);
+    // Writes the 100 slots in the scrambling frame, crash-safe; the status of the write.
+    StatusCode WriteFile();
+    // Reads the save file over the slots: 1 when a whole file was taken; 0 when it cannot be
+    // read, is not exactly a save file's length or carries a wrong frame (slots unchanged).
+    int ReadFile();
+    // The reading step on a framed file already in memory.
+    int ReadFrame(MemoryFile* framed);
+
+    // Checks a slot's record before it is used: 0 when a position or a gosub return lies
+    // outside the code [12, codeEnd) (a resume position of 0 means the first command) or the
+    // gosub depth is above 10; otherwise 1, with every text field ended within itself and the
+    // values that index tables bounded.
+    static int MakeUsable(ScenarioState* record, int32_t codeEnd);
+
+    // The program folder and "velmo_save.sav".
+    static std::string FilePath();
 
     ScenarioState current;
     ScenarioState slots[kSlotCount];

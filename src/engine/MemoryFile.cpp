@@ -1,5 +1,6 @@
 #include "engine/MemoryFile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -30,14 +31,15 @@ StatusCode MemoryFile::Allocate(uint32_t size) {
     if (size == size_) return kStatusOk;
     Free();
     if (size > 0) {
-        buffer_ = new (std::nothrow) uint8_t[size]();
+        // calloc: a large buffer comes zeroed from the system, untouched until written.
+        buffer_ = static_cast<uint8_t*>(std::calloc(size, 1));
         if (buffer_ != nullptr) size_ = size;
     }
     return kStatusOk;
 }
 
 StatusCode MemoryFile::Free() {
-    delete[] buffer_;
+    std::free(buffer_);
     buffer_ = nullptr;
     position_ = 0;
     size_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/PixelKernelsAvx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,11 +14,13 @@ namespace {
 
 // A source that starts less than four pixels before its destination would be read after the
 // step wrote it in the one-at-a-time order; such rows take the plain loop.
-bool ReadsBehind(const uint32_t* d, const uint32_t* s) {
+bool ReadsBehind(const uint32_t* d, const uint32_t* s, uintptr_t stepBytes = 16) {
     auto dp = reinterpret_cast<uintptr_t>(d);
     auto sp = reinterpret_cast<uintptr_t>(s);
-    return sp < dp && dp - sp < 16;
+    return sp < dp && dp - sp < stepBytes;
 }
+
+constexpr uintptr_t kWideStep = 32;
 
 #if defined(__SSE2__)
 // 16-bit lanes of two pixels in memory order blue, green, red, top byte.
@@ -30,6 +34,7 @@ inline __m128i Lanes(uint32_t red, uint32_t green, uint32_t blue) {
 
 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, const Levels& k) {
     int32_t i = 0;
+    if (avx2::Available() && !ReadsBehind(d, s, kWideStep)) i = avx2::BlendRow(d, s, n, k.red, k.green, k.blue);
 #if defined(__SSE2__)
     if (!ReadsBehind(d, s)) {
         const __m128i zero = _mm_setzero_si128();
@@ -72,6 +77,7 @@ void KeyRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key) {
 
 void MaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
     int32_t i = 0;
+    if (avx2::Available() && !ReadsBehind(d, s, kWideStep) && !ReadsBehind(d, m, kWideStep)) i = avx2::MaskRow(d, s, m, n);
 #if defined(__SSE2__)
     if (!ReadsBehind(d, s) && !ReadsBehind(d, m)) {
         const __m128i zero = _mm_setzero_si128();
@@ -102,7 +108,7 @@ void MaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
 }
 
 void MultiplyRow(uint32_t* d, int32_t n, uint32_t k) {
-    int32_t i = 0;
+    int32_t i = avx2::Available() ? avx2::MultiplyRow(d, n, Red(k), Green(k), Blue(k)) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i weight = Lanes(Red(k), Green(k), Blue(k));
@@ -117,7 +123,7 @@ void MultiplyRow(uint32_t* d, int32_t n, uint32_t k) {
 }
 
 void ScreenRow(uint32_t* d, int32_t n, uint32_t k) {
-    int32_t i = 0;
+    int32_t i = avx2::Available() ? avx2::ScreenRow(d, n, Red(k), Green(k), Blue(k)) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i weight = Lanes(Red(k), Green(k), Blue(k));

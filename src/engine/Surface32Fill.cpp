@@ -238,30 +238,93 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
     // A smaller destination only receives what fits in it.
     const int32_t columns = std::min(width, destination->Width());
     const int32_t rows = std::min(height, destination->Height());
-    // The column terms W2 + d·cos and H2 + d·sin do not change from row to row; kept in the
-    // formula's own order of operations so the truncated positions stay the same.
-    constexpr int32_t kTableColumns = 1024;
-    double columnX[kTableColumns];
-    double columnY[kTableColumns];
-    const bool tabled = columns <= kTableColumns;
-    for (int32_t j = 0; tabled && j < columns; ++j) {
-        const double d = j - halfWidth;
-        columnX[j] = halfWidth + d * c;
-        columnY[j] = halfHeight + d * s;
-    }
-    for (int32_t i = 0; i < rows; ++i) {
-        const double e = i - halfHeight;
-        const double es = e * s, ec = e * c;
-        uint32_t* row = to + static_cast<ptrdiff_t>(i) * destination->Pitch();
-        for (int32_t j = 0; j < columns; ++j) {
-            const double d = j - halfWidth;
-            const double fx = (tabled ? columnX[j] : halfWidth + d * c) - es;
-            const double fy = (tabled ? columnY[j] : halfHeight + d * s) + ec;
-            // Truncation toward zero keeps (−1, 0) at 0.
-            if (!(fx > -1.0 && fx < width && fy > -1.0 && fy < height)) continue;
-            const int32_t sx = static_cast<int32_t>(fx);
-            const int32_t sy = static_cast<int32_t>(fy);
-            row[j] = picture[static_cast<ptrdiff_t>(sy) * info.pitch + sx];
+    // The sampled position (W2 + d·cos − e·sin, H2 + d·sin + e·cos) in 32.32 fixed point,
+    // anchored at the centre column of each row and stepped along it by whole increments, so
+    // that no floating point is done per pixel. The error stays below 2^-24 of a pixel.
+    constexpr int64_t kOne = int64_t{1} << 32;
+    const int64_t stepX = std::llround(c * static_cast<double>(kOne));
+    const int64_t stepY = std::llround(s * static_cast<double>(kOne));
+    const int64_t limitX = static_cast<int64_t>(width) * kOne;
+    const int64_t limitY = static_cast<int64_t>(height) * kOne;
+    auto inside = [&](int64_t fx, int64_t fy) { return fx > -kOne && fx < limitX && fy > -kOne && fy < limitY; };
+    struct RowRun {
+        int64_t firstX, firstY;  // the position sampled by column 0
+        int32_t begin, end;      // the columns that sample inside the picture
+    };
+    // Tiles of the destination keep the picture lines a tile samples in the cache while it is drawn.
+    constexpr int32_t kTile = 32;
+    RowRun runs[kTile];
+    const ptrdiff_t sourcePitch = info.pitch;
+    const ptrdiff_t destPitch = destination->Pitch();
+    for (int32_t top = 0; top < rows; top += kTile) {
+        const int32_t tileRows = std::min(kTile, rows - top);
+        for (int32_t k = 0; k < tileRows; ++k) {
+            const double e = (top + k) - halfHeight;
+            const int64_t centreX = std::llround((halfWidth - e * s) * static_cast<double>(kOne));
+            const int64_t centreY = std::llround((halfHeight + e * c) * static_cast<double>(kOne));
+            const int64_t firstX = centreX - static_cast<int64_t>(halfWidth) * stepX;
+            const int64_t firstY = centreY - static_cast<int64_t>(halfWidth) * stepY;
+            auto inAt = [&](int32_t j) {
+                return inside(firstX + static_cast<int64_t>(j) * stepX, firstY + static_cast<int64_t>(j) * stepY);
+            };
+            // The columns that sample inside the picture are one run along the row: find its
+            // ends from the line's equation, then settle them on the exact test.
+            double low = 0, high = columns;
+            auto clip = [&](double first, double step, double limit) {
+                // first + j·step must lie in (−1, limit).
+                if (step == 0) {
+                    if (!(first > -1.0 && first < limit)) high = low - 3.0;
+                    return;
+                }
+                double a = (-1.0 - first) / step, b = (limit - first) / step;
+                if (a > b) std::swap(a, b);
+                low = std::max(low, a);
+                high = std::min(high, b);
+            };
+            clip(static_cast<double>(firstX) / kOne, static_cast<double>(stepX) / kOne, width);
+            clip(static_cast<double>(firstY) / kOne, static_cast<double>(stepY) / kOne, height);
+            int32_t begin = 0, end = 0;
+            // A column of margin on each side absorbs the rounding of the estimate.
+            if (high + 1.0 > low - 1.0) {
+                begin = static_cast<int32_t>(std::max(0.0, std::floor(low) - 1.0));
+                end = static_cast<int32_t>(std::min(static_cast<double>(columns), std::ceil(high) + 1.0));
+                if (begin > end) begin = end;
+                while (begin < end && !inAt(begin)) ++begin;
+                while (begin > 0 && inAt(begin - 1)) --begin;
+                while (end > begin && !inAt(end - 1)) --end;
+                while (end < columns && inAt(end)) ++end;
+            }
+            runs[k] = {firstX, firstY, begin, end};
+        }
+        for (int32_t left = 0; left < columns; left += kTile) {
+            const int32_t right = std::min(columns, left + kTile);
+            for (int32_t k = 0; k < tileRows; ++k) {
+                const RowRun& run = runs[k];
+                const int32_t from = std::max(left, run.begin), until = std::min(right, run.end);
+                if (from >= until) continue;
+                uint32_t* row = to + static_cast<ptrdiff_t>(top + k) * destPitch;
+                const int64_t fx = run.firstX + static_cast<int64_t>(from) * stepX;
+                const int64_t fy = run.firstY + static_cast<int64_t>(from) * stepY;
+                // Truncation toward zero keeps (−1, 0) at 0; only the ends of a run can lie there.
+                auto sample = [&](int32_t j, bool clamp) {
+                    const int64_t x = fx + static_cast<int64_t>(j - from) * stepX;
+                    const int64_t y = fy + static_cast<int64_t>(j - from) * stepY;
+                    const int32_t sx = static_cast<int32_t>(x >> 32) + (clamp && x < 0);
+                    const int32_t sy = static_cast<int32_t>(y >> 32) + (clamp && y < 0);
+                    row[j] = picture[sy * sourcePitch + sx];
+                };
+                auto negative = [&](int32_t j) {
+                    return fx + static_cast<int64_t>(j - from) * stepX < 0 || fy + static_cast<int64_t>(j - from) * stepY < 0;
+                };
+                int32_t a = from, b = until;
+                for (; a < b && negative(a); ++a) sample(a, true);
+                for (; b > a && negative(b - 1); --b) sample(b - 1, true);
+                int64_t x = fx + static_cast<int64_t>(a - from) * stepX;
+                int64_t y = fy + static_cast<int64_t>(a - from) * stepY;
+                for (int32_t j = a; j < b; ++j, x += stepX, y += stepY) {
+                    row[j] = picture[(y >> 32) * sourcePitch + (x >> 32)];
+                }
+            }
         }
     }
     destination->Unlock();

@@ -10,7 +10,22 @@ namespace platform {
 namespace {
 std::atomic<bool> g_manual{false};
 std::atomic<uint32_t> g_manualNow{0};
+// Deadlines are noted and taken by the thread of the message loop only.
+bool g_haveDeadline = false;
+uint32_t g_earliestDeadline = 0;
 }  // namespace
+
+void NoteDeadline(uint32_t deadline) {
+    if (!g_haveDeadline || static_cast<int32_t>(deadline - g_earliestDeadline) < 0) g_earliestDeadline = deadline;
+    g_haveDeadline = true;
+}
+
+bool TakeEarliestDeadline(uint32_t* deadline) {
+    bool had = g_haveDeadline;
+    if (had && deadline != nullptr) *deadline = g_earliestDeadline;
+    g_haveDeadline = false;
+    return had;
+}
 
 uint32_t GetTime() {
     if (g_manual.load()) return g_manualNow.load();

@@ -8,9 +8,21 @@ namespace platform {
 // compare two readings as TimeReached(now, deadline), never with a plain <.
 uint32_t GetTime();
 
-// True when `now` is at or past `deadline`, with wrap-around in mind.
+// Remembers `deadline` as a time something waits for; the main loop sleeps until the earliest
+// one (or the next input) when nothing else is to do.
+void NoteDeadline(uint32_t deadline);
+// The earliest deadline noted since the last call, and forgets them all. False when none was.
+bool TakeEarliestDeadline(uint32_t* deadline);
+
+// True when `now` is at or past `deadline`, with wrap-around in mind, and nothing more.
+inline bool TimePassed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
+
+// As TimePassed; a deadline not yet reached is noted, so that the loop wakes up for it. Timed
+// behaviour that checks its deadline this way keeps its timing while the loop sleeps.
 inline bool TimeReached(uint32_t now, uint32_t deadline) {
-    return static_cast<int32_t>(now - deadline) >= 0;
+    if (TimePassed(now, deadline)) return true;
+    NoteDeadline(deadline);
+    return false;
 }
 
 // Blocks the calling thread for at least `ms` milliseconds; with the manual clock it only

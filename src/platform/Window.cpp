@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,12 @@ struct WindowRecord {
     int mouseX = 0;
     int mouseY = 0;
     uint32_t buttons = 0;  // MK_ bits
+    // The picture last sent to the texture, so that a present of unchanged pixels costs a compare.
+    std::vector<uint32_t> shown;
+    // The window lost its contents (exposed, resized): the next present shows the picture again.
+    bool repaint = false;
+    bool software = false;  // SDL's software renderer
+    PresentCounts counts;
 };
 
 namespace {
@@ -42,6 +49,10 @@ struct Timer {
     uintptr_t id;
     uint32_t interval;
     uint32_t due;
+    // Held: ticks before `heldUntil` (all ticks when `heldForever`) are skipped without a message.
+    bool held = false;
+    bool heldForever = false;
+    uint32_t heldUntil = 0;
 };
 
 constexpr uint32_t kMinimumTimerInterval = 10;
@@ -91,6 +102,12 @@ bool Translate(const SDL_Event& ev, Message* out) {
                     *out = {w, WM_CLOSE, 0, 0};
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED:
+                    w->repaint = true;
+                    *out = {w, WM_PAINT, 0, 0};
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // Full screen on or off: the picture is drawn again at the new scale.
+                    w->repaint = true;
                     *out = {w, WM_PAINT, 0, 0};
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -173,7 +190,34 @@ bool Translate(const SDL_Event& ev, Message* out) {
     }
 }
 
-Timer* EarliestTimer() {
+// The tick a timer next delivers: its due tick, or for a held timer the first tick of its
+// schedule at or after the hold ends. False when it delivers none until released.
+bool DeliveryTime(const Timer& t, uint32_t* when) {
+    if (t.held && t.heldForever) return false;
+    if (!t.held || TimePassed(t.due, t.heldUntil)) {
+        *when = t.due;
+        return true;
+    }
+    uint32_t ticks = (t.heldUntil - t.due + t.interval - 1) / t.interval;
+    *when = t.due + ticks * t.interval;
+    return true;
+}
+
+Timer* EarliestTimer(uint32_t* when) {
+    Timer* best = nullptr;
+    for (auto& t : g_timers) {
+        uint32_t at = 0;
+        if (!DeliveryTime(t, &at)) continue;
+        if (best == nullptr || static_cast<int32_t>(at - *when) < 0) {
+            best = &t;
+            *when = at;
+        }
+    }
+    return best;
+}
+
+// The timer whose raw schedule comes first, held or not (the manual clock steps through it).
+Timer* EarliestTick() {
     Timer* best = nullptr;
     for (auto& t : g_timers) {
         if (best == nullptr || static_cast<int32_t>(t.due - best->due) < 0) best = &t;
@@ -182,12 +226,14 @@ Timer* EarliestTimer() {
 }
 
 bool TakeDueTimer(Message* out) {
-    Timer* t = EarliestTimer();
+    uint32_t when = 0;
+    Timer* t = EarliestTimer(&when);
     if (t == nullptr) return false;
     uint32_t now = GetTime();
-    if (!TimeReached(now, t->due)) return false;
+    if (!TimePassed(now, when)) return false;
     *out = {t->window, WM_TIMER, t->id, 0};
     t->due = now + t->interval;
+    t->held = false;
     return true;
 }
 
@@ -199,7 +245,59 @@ bool PollTranslated(Message* out) {
     return false;
 }
 
+bool HasGpuDevice() {
+    for (const char* path : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/dri/card1", "/dev/nvidia0"}) {
+        if (access(path, F_OK) == 0) return true;
+    }
+    return false;
+}
+
+// True when the renderer draws with OpenGL that Mesa runs on the processor (llvmpipe,
+// softpipe, swrast): slower than SDL's own software renderer for a 2D picture, and it
+// brings a thread per core and about a hundred megabytes.
+bool IsSoftwareRasterizer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return true;
+    if (std::strcmp(info.name, "software") == 0) return false;
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    constexpr unsigned kGlRenderer = 0x1F01;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString != nullptr ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (name == nullptr) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (std::strstr(name, soft) != nullptr) return true;
+    }
+    return false;
+}
+
+const char* RendererNameOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "";
+    return info.name;
+}
+
+// SDL_RENDER_DRIVER picks by name when set; otherwise the accelerated renderer only where a GPU
+// does the drawing, and SDL's software renderer everywhere else (also when the other fails).
+SDL_Renderer* CreateRendererFor(SDL_Window* window) {
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    bool tryAccelerated = (named != nullptr && named[0] != 0) || HasGpuDevice();
+    if (tryAccelerated) {
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer != nullptr && (named != nullptr && named[0] != 0)) return renderer;
+        if (renderer != nullptr && !IsSoftwareRasterizer(renderer)) return renderer;
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    }
+    // The software renderer draws into the window's own framebuffer (shared memory on X11);
+    // left to itself, SDL would open an OpenGL context only to find out whether to use one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
+
+const char* RendererName(WindowHandle window) { return IsWindowAlive(window) ? RendererNameOf(window->renderer) : ""; }
 
 bool InitVideo() {
     if (g_videoStarted) return true;
@@ -242,11 +340,12 @@ WindowHandle CreateMainWindow(const char* title, int width, int height, WindowPr
     record->sdl = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_HIDDEN);
     if (record->sdl == nullptr) return nullptr;
-    record->renderer = SDL_CreateRenderer(record->sdl, -1, 0);
-    if (record->renderer == nullptr) record->renderer = SDL_CreateRenderer(record->sdl, -1, SDL_RENDERER_SOFTWARE);
+    record->renderer = CreateRendererFor(record->sdl);
+    record->software = std::strcmp(RendererNameOf(record->renderer), "software") == 0;
     if (record->renderer != nullptr) {
         SDL_RenderSetLogicalSize(record->renderer, width, height);
-        record->texture = SDL_CreateTexture(record->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        // 0x00RRGGBB pixels as the window's own framebuffer holds them: copied, not converted.
+        record->texture = SDL_CreateTexture(record->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                             width, height);
         if (record->texture != nullptr) SDL_SetTextureBlendMode(record->texture, SDL_BLENDMODE_NONE);
     }
@@ -259,6 +358,9 @@ WindowHandle CreateMainWindow(const char* title, int width, int height, WindowPr
     record->sdlId = SDL_GetWindowID(record->sdl);
     record->width = width;
     record->height = height;
+    // The texture starts undefined; make it the black the shown copy says it is.
+    record->shown.assign(static_cast<size_t>(width) * height, 0);
+    SDL_UpdateTexture(record->texture, nullptr, record->shown.data(), width * static_cast<int>(sizeof(uint32_t)));
     record->proc = proc;
     record->alive = true;
     // The window starts black, as the black class brush would paint it.
@@ -304,17 +406,29 @@ int GetMessage(Message* out) {
         FireDueTimers();
         if (PollTranslated(out)) return 1;
         if (TakeDueTimer(out)) return 1;
-        Timer* next = EarliestTimer();
         if (IsManualClock()) {
-            // Nothing waits: jump the manual clock to the next timer instead of sleeping.
-            uint32_t due = 0;
-            bool tick = NextTimerDue(&due);
-            if (next != nullptr && (!tick || static_cast<int32_t>(next->due - due) < 0)) due = next->due;
-            if (next == nullptr && !tick) return -1;
+            Timer* tick = EarliestTick();
+            uint32_t musicDue = 0;
+            const bool music = NextTimerDue(&musicDue);
+            if (tick == nullptr && !music) return -1;
+            // Nothing waits: jump the manual clock to the next tick instead of sleeping. A
+            // music tick due first fires on the next turn and posts its message; a held loop
+            // tick passes without a message, and the caller gets to run its own script.
             uint32_t now = GetTime();
-            if (!TimeReached(now, due)) AdvanceManualClock(due - now);
+            if (music && (tick == nullptr || static_cast<int32_t>(musicDue - tick->due) < 0)) {
+                if (!TimePassed(now, musicDue)) AdvanceManualClock(musicDue - now);
+                continue;
+            }
+            if (!TimePassed(now, tick->due)) AdvanceManualClock(tick->due - now);
+            if (TakeDueTimer(out)) return 1;
+            if (tick->held) {
+                tick->due += tick->interval;
+                return -1;
+            }
             continue;
         }
+        uint32_t when = 0;
+        Timer* next = EarliestTimer(&when);
         SDL_Event ev;
         int got = 0;
         if (next == nullptr) {
@@ -322,7 +436,7 @@ int GetMessage(Message* out) {
             if (!got) return -1;
         } else {
             uint32_t now = GetTime();
-            int wait = TimeReached(now, next->due) ? 0 : static_cast<int>(next->due - now);
+            int wait = TimePassed(now, when) ? 0 : static_cast<int>(when - now);
             got = SDL_WaitEventTimeout(&ev, wait);
         }
         if (got && Translate(ev, out)) return 1;
@@ -388,6 +502,29 @@ bool SetTimer(WindowHandle window, uintptr_t id, uint32_t ms) {
     return true;
 }
 
+bool HoldTimer(WindowHandle window, uintptr_t id, const uint32_t* until) {
+    for (auto& t : g_timers) {
+        if (t.window != window || t.id != id) continue;
+        t.held = true;
+        t.heldForever = until == nullptr;
+        t.heldUntil = until != nullptr ? *until : 0;
+        return true;
+    }
+    return false;
+}
+
+bool ReleaseTimer(WindowHandle window, uintptr_t id) {
+    for (auto& t : g_timers) {
+        if (t.window != window || t.id != id) continue;
+        t.held = false;
+        // Ticks slept through are not made up.
+        uint32_t now = GetTime();
+        if (TimePassed(now, t.due + t.interval)) t.due = now + t.interval;
+        return true;
+    }
+    return false;
+}
+
 bool KillTimer(WindowHandle window, uintptr_t id) {
     auto it = std::find_if(g_timers.begin(), g_timers.end(),
                            [&](const Timer& t) { return t.window == window && t.id == id; });
@@ -438,10 +575,40 @@ bool SetFullScreen(WindowHandle window, bool on) {
     if (!IsWindowAlive(window)) return false;
     if (SDL_SetWindowFullscreen(window->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     window->fullScreen = on;
+    window->repaint = true;
     return true;
 }
 
 bool IsFullScreen(WindowHandle window) { return IsWindowAlive(window) && window->fullScreen; }
+
+namespace {
+
+// The smallest rectangle of `area` where `pixels` differ from `shown`; false when none do.
+bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int shownPitch, SDL_Rect* area) {
+    int left = area->x + area->w;
+    int right = area->x;
+    int top = -1;
+    int bottom = -1;
+    const size_t rowBytes = static_cast<size_t>(area->w) * sizeof(uint32_t);
+    for (int y = area->y; y < area->y + area->h; ++y) {
+        const uint32_t* a = pixels + static_cast<size_t>(y) * pitch;
+        const uint32_t* b = shown + static_cast<size_t>(y) * shownPitch;
+        if (std::memcmp(a + area->x, b + area->x, rowBytes) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        int first = area->x;
+        while (first < left && a[first] == b[first]) ++first;
+        left = std::min(left, first);
+        int last = area->x + area->w;
+        while (last > right && a[last - 1] == b[last - 1]) --last;
+        right = std::max(right, last);
+    }
+    if (top < 0) return false;
+    *area = {left, top, right - left, bottom - top};
+    return true;
+}
+
+}  // namespace
 
 void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int left, int top, int right, int bottom) {
     if (!IsWindowAlive(window) || pixels == nullptr || pitch <= 0) return;
@@ -451,13 +618,40 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
     bottom = std::min(bottom, window->height);
     if (right <= left || bottom <= top) return;
     SDL_Rect area{left, top, right - left, bottom - top};
-    SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(top) * pitch + left,
-                      pitch * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window->renderer);
-    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    bool changed = ChangedArea(pixels, pitch, window->shown.data(), window->width, &area);
+    if (!changed && !window->repaint) return;
+    if (changed) {
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            std::memcpy(window->shown.data() + static_cast<size_t>(y) * window->width + area.x,
+                        pixels + static_cast<size_t>(y) * pitch + area.x, static_cast<size_t>(area.w) * sizeof(uint32_t));
+        }
+        SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(area.y) * pitch + area.x,
+                          pitch * static_cast<int>(sizeof(uint32_t)));
+        ++window->counts.uploads;
+        window->counts.uploadedPixels += static_cast<uint64_t>(area.w) * area.h;
+    }
+    // The software renderer draws into the window's own pixels, which keep what was drawn:
+    // at the window's own size only the changed area needs copying, and no black bars need
+    // clearing. Double-buffered renderers and a scaled picture take the whole frame.
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(window->renderer, &outputWidth, &outputHeight);
+    const bool unscaled = outputWidth == window->width && outputHeight == window->height;
+    const bool partial = unscaled && window->software && !window->repaint;
+    window->repaint = false;
+    if (!unscaled || !window->software) {
+        SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(window->renderer);
+    }
+    if (partial) {
+        SDL_RenderCopy(window->renderer, window->texture, &area, &area);
+    } else {
+        SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(window->renderer);
+    ++window->counts.presents;
 }
+
+PresentCounts GetPresentCounts(WindowHandle window) { return window != nullptr ? window->counts : PresentCounts{}; }
 
 void BeginPaint(WindowHandle window, PaintRect* area) {
     if (area == nullptr) return;

@@ -73,7 +73,8 @@ void ShowWindow(WindowHandle window);
 
 // Waits for the next message of any window of the program: window input, paint, posted
 // messages and due window timers. Returns 1 with a message, 0 for WM_QUIT, -1 when nothing
-// can arrive (with the manual clock and no timer running: it never waits).
+// can arrive (with the manual clock and no timer running: it never waits) or, with the manual
+// clock, when a held timer's tick passed.
 int GetMessage(Message* out);
 // Takes the next message when one is waiting; false at once when none is.
 bool PeekMessage(Message* out);
@@ -90,6 +91,12 @@ void PostQuitMessage(int exitCode);
 // waits on a 2 ms timer does not spin. Setting an existing id restarts it with the new interval.
 bool SetTimer(WindowHandle window, uintptr_t id, uint32_t ms);
 bool KillTimer(WindowHandle window, uintptr_t id);
+// Holds timer `id`: its ticks before `until` (every tick when `until` is null) pass without a
+// message, so the message wait sleeps through them; the first tick at or after `until` is
+// delivered and ends the hold. ReleaseTimer ends it at once. With the manual clock each held
+// tick still moves the clock and makes GetMessage return -1, so a test can step between them.
+bool HoldTimer(WindowHandle window, uintptr_t id, const uint32_t* until);
+bool ReleaseTimer(WindowHandle window, uintptr_t id);
 // Test hook: the interval a window timer runs at, 0 when it is not set.
 uint32_t TimerInterval(WindowHandle window, uintptr_t id);
 
@@ -117,7 +124,20 @@ bool IsFullScreen(WindowHandle window);
 // Presents the rectangle (left, top, right, bottom; right and bottom exclusive) of a
 // 0x00RRGGBB pixel buffer (`pitch` pixels per row, top row first) at the same place of the
 // client area, now; does not wait for vertical sync. The rectangle is clipped to the client area.
+// The window keeps the picture it shows: only pixels that differ from it are uploaded, and a
+// present that changes none does nothing (unless the window lost its contents, as on expose).
 void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int left, int top, int right, int bottom);
+
+// What the window's presents cost so far: uploads to the screen texture, the pixels they
+// carried, and presents to the screen.
+struct PresentCounts {
+    uint64_t uploads = 0;
+    uint64_t uploadedPixels = 0;
+    uint64_t presents = 0;
+};
+PresentCounts GetPresentCounts(WindowHandle window);
+// The name of the renderer the window presents with ("software", "opengl", …).
+const char* RendererName(WindowHandle window);
 
 struct PaintRect {
     int left, top, right, bottom;

@@ -15,6 +15,7 @@
 #include "message/MessageWindow.h"
 #include "platform/Keys.h"
 #include "screens/ConfirmDialog.h"
+#include "screens/SaveLoadScreen.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ void ConfigScreen::Activate() {
                 std::memset(data.cgSeen, 0, sizeof data.cgSeen);
                 std::memset(data.sceneUnlocked, 0, sizeof data.sceneUnlocked);
                 std::memset(data.readMarks, 0, sizeof data.readMarks);
-                for (int32_t n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
+                SaveLoadScreen::DeleteAllSlots();
                 g_flagWindow.RefreshGlobal();
             }
             WriteSettings();

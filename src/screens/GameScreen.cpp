@@ -25,6 +25,7 @@ constexpr int32_t kBarHeight = 18;
 constexpr Rect kTextRect = {20, 456, 750, 595};
 constexpr Rect kWindowRect = {0, 444, 800, 600};
 constexpr uint32_t kAutoStep = 40;
+constexpr uint32_t kVoicePollInterval = 20;
 constexpr int32_t kAmbientA = 0x50000;
 constexpr int32_t kAmbientB = 0x60000;
 
@@ -317,6 +318,8 @@ void GameScreen::StartAuto() {
 void GameScreen::DuckAmbient() {
     const VolumeSettings& v = g_systemSettings.data.volumes;
     const bool voicePlays = g_app.soundManager.IsPlaying(kVoiceHandle) != 0;
+    // The end of a voice brings the ambient sounds back and lets auto run on: look again soon.
+    if (voicePlays) platform::NoteDeadline(platform::GetTime() + kVoicePollInterval);
     const int32_t handles[2] = {kAmbientA, kAmbientB};
     for (int i = 0; i < 2; ++i) {
         if (g_app.soundManager.IsPlaying(handles[i]) == 0) continue;

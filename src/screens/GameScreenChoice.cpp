@@ -18,12 +18,11 @@ namespace {
 
 constexpr const char* kChoiceName = "選択";
 
-// The settings and save/load screens are not built yet; until they are, their calls only
-// release the key that asked for them.
+// The sound page of the settings is not built yet; until it is, its calls only release the
+// key that asked for it.
 constexpr bool kSettingsReady = true;
-// The sound page of the settings is not built yet.
 constexpr bool kSoundSettingsReady = false;
-constexpr bool kSaveLoadReady = false;
+constexpr bool kSaveLoadReady = true;
 
 enum ChoiceZone : int32_t {
     kZoneSave = 0,
@@ -197,6 +196,7 @@ void GameScreen::OpenConfigSound() { OpenSettingsPage(1); }
 
 void GameScreen::OpenSaveLoad(int32_t saveLoadMode, int32_t lowerKey, int32_t upperKey) {
     if (kSaveLoadReady && g_script.replayMode == 0) {
+        g_app.FinishMovie();
         g_app.SetScreen(kScreenSaveLoad);
         Screen* saveLoad = g_app.GetScreen(kScreenSaveLoad);
         if (saveLoad != nullptr) {

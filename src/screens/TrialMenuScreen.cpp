@@ -137,7 +137,6 @@ void TrialMenuScreen::Activate() {
             g_script.RunUntilWait(0);
             break;
         case 1:
-            // The load screen is not built yet; like the title's load item this waits for it.
             if (!TitleScreen::ItemAvailable(1)) break;
             state = kStateEnter;
             g_app.SetScreen(kScreenSaveLoad);

@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "platform/MessageBox.h"
 #include "engine/String.h"
+#include "engine/ZeroFill.h"
 #include "script/Script.h"
 
 namespace {
@@ -23,18 +24,19 @@ bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count;
 }  // namespace
 
 DefineFile::DefineFile() {
-    std::memset(mepachi, 0, sizeof(mepachi));
-    std::memset(kuti, 0, sizeof(kuti));
-    std::memset(fullAnime, 0, sizeof(fullAnime));
-    std::memset(lipMembers, 0, sizeof(lipMembers));
-    std::memset(lipGroupNames, 0, sizeof(lipGroupNames));
-    std::memset(fullMembers, 0, sizeof(fullMembers));
-    std::memset(fullGroupNames, 0, sizeof(fullGroupNames));
-    std::memset(memoryFirst, 0, sizeof(memoryFirst));
-    std::memset(memorySecond, 0, sizeof(memorySecond));
-    std::memset(systemMessages, 0, sizeof(systemMessages));
-    std::memset(systemParts, 0, sizeof(systemParts));
-    std::memset(flowTexts, 0, sizeof(flowTexts));
+    // The program's one instance is a global: what is zero already stays unwritten.
+    ZeroFill(mepachi, sizeof(mepachi));
+    ZeroFill(kuti, sizeof(kuti));
+    ZeroFill(fullAnime, sizeof(fullAnime));
+    ZeroFill(lipMembers, sizeof(lipMembers));
+    ZeroFill(lipGroupNames, sizeof(lipGroupNames));
+    ZeroFill(fullMembers, sizeof(fullMembers));
+    ZeroFill(fullGroupNames, sizeof(fullGroupNames));
+    ZeroFill(memoryFirst, sizeof(memoryFirst));
+    ZeroFill(memorySecond, sizeof(memorySecond));
+    ZeroFill(systemMessages, sizeof(systemMessages));
+    ZeroFill(systemParts, sizeof(systemParts));
+    ZeroFill(flowTexts, sizeof(flowTexts));
     std::strcpy(systemParts[0], ".");
     std::strcpy(systemParts[1], "..");
 }

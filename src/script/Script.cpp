@@ -53,6 +53,7 @@ void Script::FreeTables() {
     jumpRefCount = 0;
     FreeStrings(texts, kMaxTexts);
     textCount = 0;
+    textIndex.Clear();
 }
 
 void Script::ReleaseSurfaces() {
@@ -122,6 +123,7 @@ int Script::LoadStringTables() {
     code.Seek(4);
     code.Seek(ReadU32());
     textCount = 0;
+    textIndex.Clear();
     while (textCount < kMaxTexts) {
         if (readString() == 0) break;
         delete[] texts[textCount];

@@ -11,6 +11,7 @@
 #include "engine/TextLayout.h"
 #include "engine/TextLog.h"
 #include "script/AliasTable.h"
+#include "script/TextIndex.h"
 #include "script/ScriptImage.h"
 #include "script/ScriptOpcode.h"
 
@@ -139,6 +140,7 @@ public:
     int32_t jumpRefPositions[kMaxJumpRefs] = {};
     int32_t textCount = 0;
     char* texts[kMaxTexts] = {};
+    TextIndex textIndex;  // the compiler's lookup of equal texts
 
     int32_t wantedCase = 0;
     int32_t skipStop = 0;

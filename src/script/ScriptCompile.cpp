@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Application.h"
@@ -323,12 +325,12 @@ int Script::AddText(const char* text, int picture, int reuse) {
         PutCodeI32(-1);
         return 1;
     }
+    textIndex.Sync(texts, textCount);
     if (reuse) {
-        for (int32_t i = 0; i < textCount; ++i) {
-            if (std::strcmp(texts[i], text) == 0) {
-                PutCodeI32(i);
-                return 1;
-            }
+        int32_t found = textIndex.Find(text);
+        if (found >= 0) {
+            PutCodeI32(found);
+            return 1;
         }
     }
     char* copy = CopyText(text);
@@ -468,6 +470,8 @@ int Script::Compile() {
     debugFullReported_ = false;
     debugRecordCount_ = 0;
     // Zero-filled, so that the reserved header word and any unresolved hole are 0 in the file.
+    // A buffer kept from an earlier compile is cleared; a new one comes zero-filled.
+    const bool codeKept = code.GetData() != nullptr && code.GetLength() == static_cast<uint32_t>(kCodeBufferSize);
     code.Allocate(kCodeBufferSize);
     debugBuffer.Allocate(kDebugBufferSize);
     if (!code.GetData() || !debugBuffer.GetData()) {
@@ -475,7 +479,7 @@ int Script::Compile() {
         lastOutcome = CompileOutcome::kProgramEnded;
         return 0;
     }
-    code.FillByte(0);
+    if (codeKept) code.FillByte(0);
     code.Seek(kImageHeaderSize);
     debugBuffer.Seek(0);
 
@@ -569,14 +573,13 @@ int Script::EndPass() {
     PutCodeI32(carriedAliases);
 
     bool unresolved = false;
+    // The first label of each name, as a search in table order would find it.
+    std::unordered_map<std::string_view, int32_t> firstLabel;
+    firstLabel.reserve(static_cast<size_t>(labelCount));
+    for (int32_t j = 0; j < labelCount; ++j) firstLabel.emplace(labelNames[j], j);
     for (int32_t i = 0; i < jumpRefCount; ++i) {
-        int32_t found = -1;
-        for (int32_t j = 0; j < labelCount; ++j) {
-            if (std::strcmp(labelNames[j], jumpRefNames[i]) == 0) {
-                found = j;
-                break;
-            }
-        }
+        auto label = firstLabel.find(jumpRefNames[i]);
+        int32_t found = label != firstLabel.end() ? label->second : -1;
         if (found < 0) {
             String line("飛び先ラベル「");
             line.Append(jumpRefNames[i]);

@@ -1,5 +1,9 @@
 #include "script/ScriptKeywords.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/String.h"
 #include "script/Script.h"
 #include "script/ScriptOpcode.h"
@@ -50,11 +54,58 @@ int CompileAlias(Script& script, const ScriptKeyword&) {
     return 1;
 }
 
-const ScriptKeyword* FindKeyword(const ScriptKeyword* table, size_t count, const char* token) {
-    for (size_t i = 0; i < count; ++i) {
-        if (CompareTextNoCase(table[i].word, token) == 0) return &table[i];
+namespace {
+
+// A word as CompareTextNoCase sees it: ASCII letters folded to capitals, a two-byte character
+// kept whole (its trail byte never folds). Two words compare equal exactly when these agree.
+std::string FoldedWord(const char* word) {
+    std::string folded;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p != 0; ++p) {
+        if (IsLeadByte(*p) && p[1] != 0) {
+            folded.push_back(static_cast<char>(p[0]));
+            folded.push_back(static_cast<char>(p[1]));
+            ++p;
+            continue;
+        }
+        folded.push_back(static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p));
     }
-    return nullptr;
+    return folded;
+}
+
+struct KeywordIndex {
+    const ScriptKeyword* table;
+    size_t count;
+    std::unordered_map<std::string, size_t> first;
+    // The folded first bytes of the words: most tokens (message lines) are turned away by it.
+    bool starts[256];
+};
+
+unsigned char FoldedFirst(const char* word) {
+    unsigned char c = static_cast<unsigned char>(word[0]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+}  // namespace
+
+const ScriptKeyword* FindKeyword(const ScriptKeyword* table, size_t count, const char* token) {
+    if (table == nullptr || token == nullptr) return nullptr;
+    // One index per table, built at its first search; the tables are constant.
+    static std::vector<KeywordIndex> indexes;
+    KeywordIndex* index = nullptr;
+    for (KeywordIndex& candidate : indexes) {
+        if (candidate.table == table && candidate.count == count) index = &candidate;
+    }
+    if (index == nullptr) {
+        indexes.push_back({table, count, {}, {}});
+        index = &indexes.back();
+        for (size_t i = 0; i < count; ++i) {
+            index->first.emplace(FoldedWord(table[i].word), i);
+            index->starts[FoldedFirst(table[i].word)] = true;
+        }
+    }
+    if (!index->starts[FoldedFirst(token)]) return nullptr;
+    auto it = index->first.find(FoldedWord(token));
+    return it != index->first.end() ? &table[it->second] : nullptr;
 }
 
 int CompileByLayout(Script& script, const ScriptKeyword& keyword) {

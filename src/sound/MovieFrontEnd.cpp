@@ -6,3 +6,9 @@ int Application::PollMovie() { return 0; }
 void Application::StopMovies(int32_t) {}
 
 void Application::ReleaseMovie(int32_t) {}
+
+void Application::InitMovies() {}
+
+int Application::PlayLoopMovie(const char*, const int32_t*, int32_t) { return 0; }
+
+void Application::FinishMovie() {}

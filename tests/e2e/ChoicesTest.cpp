@@ -366,14 +366,14 @@ TEST_F(Choices, TheKeysAndButtonsOfScreensNotBuiltYetChangeNothing) {
             EXPECT_EQ(Entry(0), atChoice ? "選択肢@n1. 一つ目@n2. 二つ目@n3. 三つ目@n" : "選ぶ前の行。");
         });
     };
-    // While reading: S, L and V, and the bar's save, load and sound buttons (the settings page
-    // exists: its key and button open it).
-    for (uint32_t key : {'S', 'L', 'V'}) {
+    // While reading: V and the bar's sound button (the settings page, the save and the load
+    // screens exist: their keys and buttons open them).
+    for (uint32_t key : {'V'}) {
         driver.Key(at, key);
         expectStill(at + 80, false);
         at += 100;
     }
-    for (int button : {0, 1, 3}) {
+    for (int button : {3}) {
         ClickAt(at, 198 + 66 * button + 10, 460);
         expectStill(at + 80, false);
         at += 100;
@@ -381,12 +381,12 @@ TEST_F(Choices, TheKeysAndButtonsOfScreensNotBuiltYetChangeNothing) {
     ClickAt(at, kTextX, kTextY);
     at += 200;
     // At the choice: the same keys and buttons.
-    for (uint32_t key : {'S', 'L'}) {
+    for (uint32_t key : {'V'}) {
         driver.Key(at, key);
         expectStill(at + 80, true);
         at += 100;
     }
-    for (int button : {0, 1, 3}) {
+    for (int button : {3}) {
         ClickAt(at, 198 + 66 * button + 10, 460);
         expectStill(at + 80, true);
         at += 100;

@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/InputManager.h"
+#include "app/PassScheduler.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "engine/PngCodec.h"
@@ -384,4 +385,35 @@ TEST_F(Screens, GameDialogsReturnToTheTitleOrQuitAndReadMarksAreSaved) {
     EXPECT_EQ(reread.data.readMarks[0] & 1, 1);
     EXPECT_EQ(reread.data.readMarks[1] & 1, 1);
     EXPECT_EQ(reread.data.readMarks[2] & 1, 0);
+}
+
+// With nothing to do the loop sleeps: no pass and no present on the title or at a click wait,
+// while the glyphs still come on their 20 ms and a click is answered at once.
+TEST_F(Screens, TheTitleAndAClickWaitSleepUntilInputAndPresentNothingNew) {
+    Start(kThreeLines);
+    auto presents = [] { return platform::GetPresentCounts(GameDriver::Window()).presents; };
+    uint64_t before = 0;
+    driver.At(kTitleUp + 100, [&] {
+        EXPECT_TRUE(g_passScheduler.Sleeping());
+        before = presents();
+    });
+    driver.At(kTitleUp + 900, [&] { EXPECT_EQ(presents(), before); });
+    NewGame(kTitleUp + 1000);
+    // Eleven glyphs at 20 ms: half of them at 110 ms, all at 220 ms.
+    driver.At(kTitleUp + 1000 + 130, [] { EXPECT_TRUE(Revealing()); });
+    driver.At(kTitleUp + 1000 + 260, [] { EXPECT_FALSE(Revealing()); });
+    driver.At(kTitleUp + 1500, [&] {
+        EXPECT_TRUE(g_passScheduler.Sleeping());
+        before = presents();
+    });
+    driver.At(kTitleUp + 3500, [&] {
+        EXPECT_EQ(presents(), before);
+        EXPECT_EQ(NewestText(), "一行目のテキストです。");
+    });
+    ClickAt(kTitleUp + 3600, kTextX, kTextY);
+    driver.At(kTitleUp + 3620, [&] {
+        EXPECT_EQ(NewestText(), "「二行目は、話す人の名前つき。」");
+        EXPECT_GT(presents(), before);
+    });
+    driver.RunUntil(kTitleUp + 3700);
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ScriptFixture.h"
+#include "engine/String.h"
 #include "script/ScriptImage.h"
+#include "script/ScriptKeywords.h"
 #include "script/ScriptOpcode.h"
 
 namespace {
@@ -192,3 +195,29 @@ TEST_F(ScriptKeywords, TextOutGoesOnAfterABadStringFlag) {
 }
 
 }  // namespace
+
+// The indexed lookup finds what a search of the table in order finds, for every word of both
+// sets in any case and for tokens that only look like words.
+TEST(KeywordLookup, AgreesWithASearchInTableOrder) {
+    for (bool header : {false, true}) {
+        size_t count = 0;
+        const ScriptKeyword* table = header ? HeaderKeywords(&count) : MainKeywords(&count);
+        auto linear = [&](const char* token) -> const ScriptKeyword* {
+            for (size_t i = 0; i < count; ++i) {
+                if (CompareTextNoCase(table[i].word, token) == 0) return &table[i];
+            }
+            return nullptr;
+        };
+        std::vector<std::string> tokens = {"", "x", "zzzNoSuchWord", "\x82\xa0", "\x82\x61", "\x82\x41", "\x82"};
+        for (size_t i = 0; i < count; ++i) {
+            std::string word = table[i].word;
+            std::string lower = word, upper = word, longer = word + "x";
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            tokens.insert(tokens.end(), {word, lower, upper, longer, word.substr(0, word.size() - 1)});
+        }
+        for (const std::string& token : tokens) {
+            EXPECT_EQ(FindKeyword(table, count, token.c_str()), linear(token.c_str())) << header << " " << token;
+        }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/PassScheduler.h"
 #include "app/ProgramEntry.h"
 #include "engine/BinaryBuffer.h"
 #include "engine/StreamScrambler.h"
@@ -79,7 +80,14 @@ void GameDriver::Add(uint32_t at, std::function<void()> action) {
     });
 }
 
-void GameDriver::At(uint32_t at, std::function<void()> action) { Add(at, std::move(action)); }
+void GameDriver::At(uint32_t at, std::function<void()> action) {
+    // An action changes the game behind the loop's back: the loop must not sleep through it.
+    Add(at, [action = std::move(action)] {
+        action();
+        g_passScheduler.Reset();
+        platform::ReleaseTimer(Window(), 0);
+    });
+}
 
 void GameDriver::Click(uint32_t at, int x, int y) {
     Add(at, [x, y] {
