@@ -22,6 +22,7 @@ constexpr int32_t kLogoMsPerPixel = 25;
 constexpr int32_t kLogoRise = 400;
 constexpr uint32_t kDarken = 0xAAAAAAAA;  // each channel times 170 / 256
 constexpr int32_t kLastFadeStep = 5;
+constexpr uint32_t kFrameMs = 16;
 constexpr Rect kWhole = {0, 0, 800, 600};
 constexpr Rect kColumn = {kColumnLeft, 0, kColumnRight, 600};
 
@@ -158,6 +159,8 @@ void EndingScreen::Frame() {
     DrawStaffRoll(back, now);
     DrawEndLogo(back, now);
     if (g_app.display != nullptr) g_app.display->PresentAll();
+    // The roll moves a pixel every 18 ms or so: the loop must not sleep between frames.
+    if (step == kStepRolling) platform::NoteDeadline(now + kFrameMs);
 }
 
 void EndingScreen::DrawBackground(PixelSurface* target, uint32_t now) {

@@ -428,6 +428,15 @@ TEST_F(ExtrasScreens, TheEndingRunsItsRollAndLogoAndAClickReturnsToTheTitle) {
     EXPECT_EQ(BackPixel(50, 300), Darkened(EndingBackgroundColour(0)));
     EXPECT_EQ(BackPixel(700, 580), Darkened(EndingBackgroundColour(0)));
 
+    // Twelve seconds in, scroll 670: the first heading (position 21) stands at y = 380 and
+    // its name (22) below it to y = 479; the loop kept drawing frames on time to get there.
+    driver.RunUntil(start + 12000);
+    // A frame older than a pixel or two of scrolling would leave them lower.
+    EXPECT_FALSE(Near(BackPixel(400, 378), 0x00FFFFFF));
+    EXPECT_TRUE(Near(BackPixel(400, 382), 0x00FFFFFF));
+    EXPECT_TRUE(Near(BackPixel(400, 478), 0x00FFFFFF));
+    EXPECT_FALSE(Near(BackPixel(400, 482), 0x00FFFFFF));
+
     // The clock jumps to 168 s: the logo's top edge stands at y = 280.
     platform::AdvanceManualClock(start + 168000 - GameDriver::Now());
     driver.RunUntil(GameDriver::Now() + 20);
