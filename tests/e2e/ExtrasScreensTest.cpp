@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -330,7 +331,10 @@ TEST_F(ExtrasScreens, TheSeriesPageShowsPanelsProductPagesAndOpensTheWebAddress)
         WritePicture(folder, "p_series_page" + std::to_string(n), 864, 1872, [n](PixelSurface* s) { PaintProductPage(s, n); });
     }
     StandInOpener opener(folder + "/bin");
+    // The desktop appears after start-up, which would otherwise reach for a session bus.
+    unsetenv("DISPLAY");
     Start("\"始まり。\"\r\n", std::string("SystemMessage 9 \"") + kWebAddress + "\"\r\n");
+    setenv("DISPLAY", ":99", 1);
     ClickAt(kTitleUp, kMenuX, MenuY(7));
     // Panel 3 hovered: its highlight at (410, 140) and its caption strip at (40, 427).
     MoveTo(kTitleUp + 600, 410 + 80, 250);
@@ -454,4 +458,26 @@ TEST_F(ExtrasScreens, TheEndingRunsItsRollAndLogoAndAClickReturnsToTheTitle) {
     driver.RunUntil(clicked + 1500);
     EXPECT_EQ(Title()->state, TitleScreen::kStateMenu);
     EXPECT_EQ(BackPixel(600, 100), 0x00506050u);
+}
+
+// The demo's own pictures, from the black start to the held last picture a second at a time.
+TEST_F(ExtrasScreens, TheDemosEndingRunsToItsLastPictureAndBack) {
+    std::filesystem::copy(VELMO_SOURCE_DIR "/demo/cg", driver.Folder() + "/cg",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    Start("\"最後の行。\"\r\nProgram 3 0\r\n");
+    ClickAt(kTitleUp, kMenuX, MenuY(0));
+    ClickAt(kTitleUp + 500, kTextX, kTextY);
+    driver.RunUntil(kTitleUp + 600);
+    ASSERT_EQ(g_app.currentScreen, kScreenEnding);
+    const uint32_t start = Ending()->startTime;
+    for (uint32_t second = 1; second <= 190; ++second) {
+        platform::AdvanceManualClock(start + 1000 * second - GameDriver::Now());
+        driver.RunUntil(GameDriver::Now() + 40);
+        ASSERT_EQ(g_app.currentScreen, kScreenEnding) << second;
+    }
+    EXPECT_EQ(Ending()->step, EndingScreen::kStepFinished);
+    const uint32_t clicked = GameDriver::Now() + 10;
+    driver.Click(clicked, 400, 300);
+    driver.RunUntil(clicked + 2000);
+    EXPECT_EQ(g_app.currentScreen, kScreenTitle);
 }
