@@ -46,7 +46,8 @@ public:
     int32_t subPage = 0;
 
 private:
-    // Copies `area` of `source` to the work surface and cross-fades to it.
+    // Copies the 800×600 picture at row `top` of `source` to the work surface and cross-fades
+    // to it.
     void ShowPicture(PixelSurface* source, int32_t top);
     void ShowList();
     void StopSounds();
