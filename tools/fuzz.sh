@@ -19,12 +19,14 @@ cmake --build "$build" --parallel "$(nproc)"
 for src in "${targets[@]}"; do
   name="fuzz_$(basename "$src" .cpp)"
   corpus="$build/corpus/$name"
-  mkdir -p "$corpus"
+  # Crashes, leaks and slow units land here, never in the tree.
+  artifacts="$build/artifacts/$name"
+  mkdir -p "$corpus" "$artifacts"
   seeds="tests/fuzz/seeds/$(basename "$src" .cpp)"
   echo "fuzz: $name for ${seconds}s"
   if [ -d "$seeds" ]; then
-    "$build/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "$seeds"
+    "$build/$name" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$artifacts/" "$corpus" "$seeds"
   else
-    "$build/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus"
+    "$build/$name" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$artifacts/" "$corpus"
   fi
 done

@@ -11,6 +11,7 @@ packages=(
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang imagemagick
+  ffmpeg
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 

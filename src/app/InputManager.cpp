@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
+#include "platform/Keys.h"
 
 void KeyRepeat::Start(int32_t code, uint32_t limit) {
     startTime = platform::GetTime();
@@ -34,6 +36,9 @@ void KeyRepeat::Tick() {
 }
 
 void InputManager::Poll() {
+    // Ctrl is delivered on every step while it is held, also where the window system sends no
+    // key repeats (a plain mouse move or a consumed press would otherwise end it).
+    if (pending == 0 && platform::IsKeyDown(platform::VK_CONTROL)) pending = kInputCtrl;
     repeat.Tick();
     if (pending != 0) Press(pending, 1);
 }

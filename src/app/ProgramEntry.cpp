@@ -126,6 +126,18 @@ bool CompiledScenarioExists() {
     return access(platform::NativePath(path.CStr()).c_str(), F_OK) == 0;
 }
 
+// Launch mode 3 plays the compiled file when a source that is there could not be read: say
+// so, or an author plays an old game without knowing it.
+void WarnUnreadableSource(const char* source, int compileResult) {
+    if (compileResult != -1) return;
+    String path(g_app.programFolder.CStr());
+    path.Append(source);
+    const std::string native = platform::NativePath(path.CStr());
+    if (access(native.c_str(), F_OK) != 0) return;  // no source at all: the compiled file is the game
+    std::fprintf(stderr, "velmo: %s cannot be read or is empty; playing the compiled file that is there\n",
+                 native.c_str());
+}
+
 // A play start that cannot go on: which file is the matter and how to make it.
 void ReportUnplayable(const char* file, bool compileFailed) {
     if (compileFailed) {
@@ -347,11 +359,13 @@ int ProgramStart(const char* commandLine) {
         ReportUnplayable("velmo_define.dat", g_defineFile.compileResult == 0);
         return 0;
     }
+    if (mode == 3) WarnUnreadableSource("velmo_define.txt", g_defineFile.compileResult);
     Trace("Script::Load");
     if (g_script.Load("velmo_sce", mode) != 1) {
         ReportUnplayable("velmo_sce.dat", g_script.compileResult == 0);
         return 0;
     }
+    if (mode == 3) WarnUnreadableSource("velmo_sce.txt", g_script.compileResult);
     Trace("ScreenOverlay::Init");
     g_screenOverlay.Init();
     Trace("EnvironmentEffect::Init");

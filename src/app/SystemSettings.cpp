@@ -1,11 +1,15 @@
 #include "app/SystemSettings.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "engine/BinaryBuffer.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -129,9 +133,34 @@ std::string SystemSettings::FilePath() {
     return std::string(folder != nullptr ? folder : "") + kSettingsFileName;
 }
 
-StatusCode SystemSettings::Save() { return SaveTo(FilePath().c_str()); }
+StatusCode SystemSettings::Save() {
+    if (keepUnreadable_) return kStatusOk;
+    const std::string path = FilePath();
+    StatusCode status = SaveTo(path.c_str());
+    if (status == kStatusOk) ++saveCount;
+    if (status != kStatusOk) {
+        std::fprintf(stderr, "velmo: the settings could not be saved to %s (status %d)\n",
+                     platform::NativePath(path.c_str()).c_str(), static_cast<int>(status));
+    }
+    return status;
+}
 
-int SystemSettings::Load() { return LoadFrom(FilePath().c_str()); }
+int SystemSettings::Load() {
+    keepUnreadable_ = false;
+    const std::string path = FilePath();
+    BinaryBuffer file;
+    StatusCode status = file.LoadFile(path.c_str(), 0);
+    if (status == kStatusOk) return ReadFrame(&file);
+    // Missing is a first start; empty is as damaged as garbage and gets replaced. Anything
+    // else is the player's file that this run cannot see: never overwrite it with defaults.
+    const std::string native = platform::NativePath(path.c_str());
+    if (status != kStatusNullPointer && access(native.c_str(), F_OK) == 0) {
+        keepUnreadable_ = true;
+        std::fprintf(stderr, "velmo: %s cannot be read (status %d); playing with the default settings, "
+                             "the file is left as it is\n", native.c_str(), static_cast<int>(status));
+    }
+    return 0;
+}
 
 StatusCode SystemSettings::SaveTo(const char* path) {
     BinaryBuffer record;

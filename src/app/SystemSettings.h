@@ -121,12 +121,18 @@ public:
     void ApplyVolumePreset(int32_t n);
 
     // Writes the settings file crash-safe (a temporary file renamed over the old one); the
-    // status of the write is returned, the record in memory is never changed.
+    // status of the write is returned, the record in memory is never changed. A failed write
+    // says so on standard error. After a Load that found the file there but could not read it,
+    // nothing is written: the player's file is left as it is.
     StatusCode Save();
     // Reads the settings file over the record: 1 when a frame was read, 0 when the record
     // stayed as it was (no file, unreadable, refused frame). A file shorter than the record
     // overwrites only its leading part; the loaded record is made safe to use (see Sanitize).
+    // A file that is there but cannot be read (no permission, an I/O error, a folder in its
+    // place) is said once on standard error.
     int Load();
+    // True after a Load that could not read a file that is there.
+    bool KeepsUnreadableFile() const { return keepUnreadable_; }
     // The same on a file of the caller's choice (tests, tools).
     StatusCode SaveTo(const char* path);
     int LoadFrom(const char* path);
@@ -143,4 +149,9 @@ public:
 
     SystemData data;
     StreamScrambler scrambler;
+    // Files written by Save in this run (for the tests and a look in the debugger).
+    int32_t saveCount = 0;
+
+private:
+    bool keepUnreadable_ = false;
 };

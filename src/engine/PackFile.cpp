@@ -177,11 +177,8 @@ StatusCode PackFile::ReadDirectory() {
         uint64_t at = 12 * static_cast<uint64_t>(count);
         for (uint32_t i = 0; i < count && status == kStatusOk; ++i) {
             const uint8_t* record = block + 12 * i;
+            // Kept as stored: an entry that does not fit in the file fails when it is read.
             entries_[i] = {ReadU32(record), ReadU32(record + 4), ReadU32(record + 8)};
-            if (static_cast<uint64_t>(entries_[i].offset) + entries_[i].size > fileSize) {
-                status = kStatusNoMemory;
-                break;
-            }
             const void* end = std::memchr(block + at, 0, static_cast<size_t>(want - at));
             size_t length = end == nullptr ? want - at : static_cast<const uint8_t*>(end) - (block + at);
             if (end == nullptr || length > kPackNameMax) {
@@ -222,10 +219,22 @@ StatusCode PackFile::AddEntry(const char* name, uint32_t key, uint32_t size) {
     return kStatusOk;
 }
 
+StatusCode PackFile::CheckEntryFits(int32_t index) {
+    StatusCode status = OpenRead(Name());
+    if (status != kStatusOk) return status;
+    uint64_t fileSize = static_cast<uint64_t>(Size());
+    StatusCode closed = Close();
+    // What a read cut short by the end of the file reports.
+    if (static_cast<uint64_t>(entries_[index].offset) + entries_[index].size > fileSize) return kStatusEndOfData;
+    return closed;
+}
+
 StatusCode PackFile::ReadEntry(int32_t index, void* buffer) {
     if (index < 0 || index >= count_) return kStatusCannotOpen;
     if (entries_[index].size == 0) return kStatusOk;
     if (buffer == nullptr) return kStatusNullPointer;
+    StatusCode status = CheckEntryFits(index);
+    if (status != kStatusOk) return status;
     return ReadAt(buffer, static_cast<int32_t>(entries_[index].offset), entries_[index].size);
 }
 
@@ -396,6 +405,11 @@ StatusCode PackFile::GetEntryByName(const char* name, PackEntry* entry) const {
 StatusCode PackFile::ReadFound(int32_t index, MemoryFile* stream) {
     if (index < 0) return kStatusCannotOpen;
     uint32_t size = entries_[index].size;
+    // A size that the file cannot hold must not become an allocation.
+    if (size > 0) {
+        StatusCode fits = CheckEntryFits(index);
+        if (fits != kStatusOk) return fits;
+    }
     stream->Allocate(size);
     if (size > 0 && stream->GetData() == nullptr) return kStatusNoMemory;
     return ReadEntry(index, stream->GetData());

@@ -72,6 +72,7 @@ public:
 
 private:
     StatusCode ReadFound(int32_t index, MemoryFile* stream);
+    StatusCode CheckEntryFits(int32_t index);
     StatusCode AppendEntry(File* archive, int32_t index);
 
     int32_t state_ = kPackBuildNone;

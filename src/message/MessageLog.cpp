@@ -12,6 +12,7 @@
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "engine/String.h"
+#include "message/MessageText.h"
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
 #include "script/Script.h"
@@ -49,7 +50,7 @@ int32_t ThreeDigitNumber(const char* text) {
 size_t WholeCharacters(const char* text, size_t limit) {
     size_t at = 0;
     while (text[at] != '\0') {
-        size_t step = IsLeadByte(static_cast<unsigned char>(text[at])) && text[at + 1] != '\0' ? 2 : 1;
+        size_t step = IsMessageLeadByte(static_cast<unsigned char>(text[at])) && text[at + 1] != '\0' ? 2 : 1;
         if (at + step > limit) break;
         at += step;
     }
@@ -64,7 +65,7 @@ void MessageWindow::ExpandText(String* out, const char* text) {
     for (size_t i = 0; i < work.size();) {
         auto c = static_cast<unsigned char>(work[i]);
         if (c != '@' || i + 1 >= work.size()) {
-            size_t step = IsLeadByte(c) && i + 1 < work.size() ? 2 : 1;
+            size_t step = IsMessageLeadByte(c) && i + 1 < work.size() ? 2 : 1;
             result.append(work, i, step);
             i += step;
             continue;

@@ -207,6 +207,7 @@ private:
     PixelSurface* pageSquares_ = nullptr;
     char markup_[kMarkupCapacity] = {};
     char* markupEnd_ = nullptr;  // one past the last usable byte of the markup being laid out
+    GlyphInfo* lastTextGlyph_ = nullptr;  // the last glyph of the entry's text laid out so far
     int32_t insertions_ = 0;
     // The "@m" that ends the speaker's name in the markup being laid out: always the name's
     // end, even when the text after it begins with 's'.

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "engine/Surface.h"
+#include "message/MessageText.h"
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
 
@@ -68,7 +69,7 @@ void AppendCut(char* dest, int32_t capacity, const char* src) {
     size_t room = static_cast<size_t>(capacity) - 1;
     size_t i = 0;
     while (src[i] != '\0') {
-        size_t n = IsLeadByte(static_cast<unsigned char>(src[i])) && src[i + 1] != '\0' ? 2 : 1;
+        size_t n = IsMessageLeadByte(static_cast<unsigned char>(src[i])) && src[i + 1] != '\0' ? 2 : 1;
         if (length + n > room) break;
         std::memcpy(dest + length, src + i, n);
         length += n;
@@ -202,6 +203,7 @@ GlyphInfo* MessageWindow::FillGlyph(GlyphInfo* glyph, int32_t width, bool adjust
     glyph->wait = glyphWait;
     glyph->kind = nextGlyphKind;
     nextGlyphKind = kGlyphPlain;
+    if (glyph->name == 0) lastTextGlyph_ = glyph;
     xInLine += width;
     if (glyph->next == nullptr) {
         glyph->next = new (std::nothrow) GlyphInfo();
@@ -313,7 +315,13 @@ int MessageWindow::ApplyCode(char* text, int32_t* p, TextRun** run, GlyphInfo* g
             }
             break;
         case kCodeKeyWait:
-            nextGlyphKind = kGlyphKeyWait;
+            // The reader waits with the text before the point shown and nothing after it; a
+            // point before any text of the entry waits at its first glyph.
+            if (lastTextGlyph_ != nullptr) {
+                lastTextGlyph_->kind = kGlyphKeyWait;
+            } else {
+                nextGlyphKind = kGlyphKeyWait;
+            }
             break;
         case kCodeReset:
             maskRow += fontSize;
@@ -354,7 +362,16 @@ void MessageWindow::LayoutText(char* text, TextRun* run, GlyphInfo* glyph, int32
 
     while (text[p] != '\0' && indent + lineX < kLineWidth) {
         auto c = static_cast<unsigned char>(text[p]);
-        if (IsLeadByte(c)) {
+        if (IsHalfWidthKatakana(c)) {
+            // A character of its own, like a two-byte one, but one byte wide.
+            appendToRun(text + p, 1);
+            int32_t width = MeasureMeasuring(c, 1);
+            glyph = FillGlyph(glyph, width, true);
+            lineX += width;
+            p += 1;
+            continue;
+        }
+        if (IsMessageLeadByte(c)) {
             if (text[p + 1] == '\0') {  // a lead byte without its trail byte shows nothing
                 p += 1;
                 break;
@@ -436,6 +453,7 @@ int MessageWindow::LayoutEntry(int32_t index) {
     if (runs == nullptr || glyphs == nullptr) return 1;
     insertions_ = 0;
     nameEnd_ = nullptr;
+    lastTextGlyph_ = nullptr;
 
     bool choice = name != nullptr && std::strcmp(name, kChoiceSpeaker) == 0;
     std::memset(markup_, 0, sizeof markup_);

@@ -9,6 +9,7 @@
 #include "app/Screen.h"
 #include "effects/ScreenOverlay.h"
 #include "engine/Surface.h"
+#include "message/MessageText.h"
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
 
@@ -57,7 +58,7 @@ void MessageWindow::DrawAntiAliasedText(GlyphSource* font, int32_t x, int32_t y,
     int32_t ascent = font->GetAscent();
     for (size_t i = 0; text[i] != '\0';) {
         auto lead = static_cast<unsigned char>(text[i]);
-        bool single = !IsLeadByte(lead) || text[i + 1] == '\0';
+        bool single = !IsMessageLeadByte(lead) || text[i + 1] == '\0';
         uint32_t code = single ? lead : DoubleByteCode(text + i);
         i += single ? 1 : 2;
         AbcWidths abc;

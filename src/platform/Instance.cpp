@@ -1,10 +1,10 @@
 #include "platform/Instance.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,11 +22,19 @@ bool AcquireSingleInstance(const char* identity) {
     path += ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return true;  // cannot tell: do not refuse to run
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A record lock belongs to this process alone: a forked child (such as a message-box
+    // helper that outlives a killed game) does not hold it, as it would hold a flock.
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &whole) != 0) {
         close(fd);
+        std::fprintf(stderr, "velmo: another copy of the game is running (it holds %s); this one ends\n",
+                     path.c_str());
         return false;
     }
-    // The descriptor stays open on purpose: the lock dies with the process.
+    // The descriptor stays open on purpose: the lock dies with the process. Closing any other
+    // descriptor of this file in the process would drop it, so nothing else opens the file.
     return true;
 }
 

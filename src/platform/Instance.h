@@ -3,8 +3,10 @@
 
 namespace platform {
 
-// Takes an advisory lock on a file named after `identity` in $XDG_RUNTIME_DIR (else /tmp).
-// Returns false when another process holds it. The lock lasts until the process ends.
+// Takes an advisory record lock on a file named after `identity` in $XDG_RUNTIME_DIR (else
+// /tmp). Returns false, with a line on standard error, when another process holds it. The
+// lock lasts until the process ends; a forked child does not hold it; a second call in the
+// same process succeeds.
 bool AcquireSingleInstance(const char* identity);
 
 }  // namespace platform

@@ -19,10 +19,11 @@ enum MessageBoxType : uint32_t {
 
 enum MessageBoxResult : int { IDOK = 1, IDYES = 6, IDNO = 7 };
 
-// Shows `text` with `caption` (both code page 932) and waits for the answer. Owner may be
-// null. Without a real display (no video, SDL's dummy or offscreen driver) the caption and
-// text are written to standard error and the default button is returned at once: OK, or for
-// yes/no the first button unless MB_DEFBUTTON2 is given.
+// Shows `text` with `caption` (both code page 932) in a small modal box of the platform's own
+// (platform/MessageBoxWindow.h) and waits for the answer. Owner may be null. Without a real
+// display (no video, SDL's dummy or offscreen driver) the caption and text are written to
+// standard error and the default button is returned at once: OK, or for yes/no the first
+// button unless MB_DEFBUTTON2 is given.
 int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 
 // Test hook: when set, every message box goes to the hook instead and returns its answer.

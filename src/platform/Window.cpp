@@ -13,12 +13,23 @@
 
 #include "platform/Clock.h"
 #include "platform/KeyMap.h"
+#include "platform/KeyState.h"
 #include "platform/MultimediaTimer.h"
+#include "platform/SdlWindow.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
+#include "platform/WindowOverlay.h"
 
 namespace platform {
+
+// An overlay attached to a window: its texture and where it is drawn.
+struct OverlayEntry {
+    WindowOverlay* source = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect area{0, 0, 0, 0};
+    bool hasPicture = false;
+};
 
 struct WindowRecord {
     SDL_Window* sdl = nullptr;
@@ -40,6 +51,7 @@ struct WindowRecord {
     bool repaint = false;
     bool software = false;  // SDL's software renderer
     PresentCounts counts;
+    std::vector<OverlayEntry> overlays;
 };
 
 namespace {
@@ -115,6 +127,7 @@ bool Translate(const SDL_Event& ev, Message* out) {
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     w->focused = false;
+                    ReleaseAllKeys();  // their releases go to another window
                     return false;
                 default:
                     return false;
@@ -129,6 +142,7 @@ bool Translate(const SDL_Event& ev, Message* out) {
             if (vk == 0) return false;
             bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
             bool down = ev.type == SDL_KEYDOWN;
+            NoteKeyState(vk, down);
             uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             // Bit 30: the key was already down (auto-repeat), as the system reports it.
             intptr_t lparam = (down && ev.key.repeat) ? (intptr_t{1} << 30) : 0;
@@ -329,6 +343,7 @@ void ShutdownVideo() {
     for (auto& w : g_windows) DestroyWindow(w.get());
     g_windows.clear();
     g_timers.clear();
+    ReleaseAllKeys();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
     g_videoStarted = false;
 }
@@ -378,6 +393,8 @@ void DestroyWindow(WindowHandle window) {
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
                    g_timers.end());
     window->proc(window, WM_DESTROY, 0, 0);
+    for (OverlayEntry& overlay : window->overlays) SDL_DestroyTexture(overlay.texture);
+    window->overlays.clear();
     if (window->texture) SDL_DestroyTexture(window->texture);
     if (window->renderer) SDL_DestroyRenderer(window->renderer);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -386,7 +403,18 @@ void DestroyWindow(WindowHandle window) {
     window->sdl = nullptr;
 }
 
-bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
+bool IsWindowAlive(WindowHandle window) {
+    // Looked up rather than read, so that a handle kept past ShutdownVideo is simply dead.
+    for (auto& w : g_windows) {
+        if (w.get() == window) return w->alive;
+    }
+    return false;
+}
+
+SDL_Window* SdlWindowOf(WindowHandle window) {
+    if (window == nullptr) window = FirstAliveWindow();
+    return IsWindowAlive(window) ? window->sdl : nullptr;
+}
 
 void ShowWindow(WindowHandle window) {
     if (!IsWindowAlive(window)) return;
@@ -583,6 +611,34 @@ bool IsFullScreen(WindowHandle window) { return IsWindowAlive(window) && window-
 
 namespace {
 
+// Takes the overlays' new pictures into their textures; true when any changed.
+bool UploadOverlayPictures(WindowHandle window) {
+    bool changed = false;
+    for (OverlayEntry& overlay : window->overlays) {
+        int pitch = 0;
+        const uint32_t* picture = overlay.source->TakeNewPicture(&pitch);
+        if (picture == nullptr || pitch <= 0) continue;
+        SDL_UpdateTexture(overlay.texture, nullptr, picture, pitch * static_cast<int>(sizeof(uint32_t)));
+        overlay.hasPicture = true;
+        changed = true;
+    }
+    return changed;
+}
+
+void DrawOverlays(WindowHandle window) {
+    for (const OverlayEntry& overlay : window->overlays) {
+        if (overlay.hasPicture) SDL_RenderCopy(window->renderer, overlay.texture, nullptr, &overlay.area);
+    }
+}
+
+// The whole picture with the overlays over it, into the renderer's frame.
+void ComposeShown(WindowHandle window) {
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window->renderer);
+    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    DrawOverlays(window);
+}
+
 // The smallest rectangle of `area` where `pixels` differ from `shown`; false when none do.
 bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int shownPitch, SDL_Rect* area) {
     int left = area->x + area->w;
@@ -619,7 +675,9 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
     if (right <= left || bottom <= top) return;
     SDL_Rect area{left, top, right - left, bottom - top};
     bool changed = ChangedArea(pixels, pitch, window->shown.data(), window->width, &area);
-    if (!changed && !window->repaint) return;
+    // A new movie picture is a change too, though the game's pixels stayed the same.
+    const bool overlaysChanged = UploadOverlayPictures(window);
+    if (!changed && !window->repaint && !overlaysChanged) return;
     if (changed) {
         for (int y = area.y; y < area.y + area.h; ++y) {
             std::memcpy(window->shown.data() + static_cast<size_t>(y) * window->width + area.x,
@@ -643,10 +701,11 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         SDL_RenderClear(window->renderer);
     }
     if (partial) {
-        SDL_RenderCopy(window->renderer, window->texture, &area, &area);
+        if (changed) SDL_RenderCopy(window->renderer, window->texture, &area, &area);
     } else {
         SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
     }
+    DrawOverlays(window);
     SDL_RenderPresent(window->renderer);
     ++window->counts.presents;
 }
@@ -733,6 +792,63 @@ void InjectClose(WindowHandle window) {
     ev.window.windowID = window->sdlId;
     ev.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&ev);
+}
+
+}  // namespace platform
+
+// ---- Overlays composed at present time ----
+namespace platform {
+
+bool AttachOverlay(WindowHandle window, WindowOverlay* overlay, int x, int y, int width, int height) {
+    if (!IsWindowAlive(window) || overlay == nullptr || width < 1 || height < 1) return false;
+    for (OverlayEntry& entry : window->overlays) {
+        if (entry.source != overlay) continue;
+        int w = 0, h = 0;
+        SDL_QueryTexture(entry.texture, nullptr, nullptr, &w, &h);
+        if (w == width && h == height) {
+            if (entry.area.x != x || entry.area.y != y) window->repaint = true;
+            entry.area = {x, y, width, height};
+            return true;
+        }
+        DetachOverlay(window, overlay);
+        break;
+    }
+    OverlayEntry entry;
+    entry.source = overlay;
+    entry.area = {x, y, width, height};
+    entry.texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (entry.texture == nullptr) return false;
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_NONE);
+    window->overlays.push_back(entry);
+    return true;
+}
+
+void DetachOverlay(WindowHandle window, WindowOverlay* overlay) {
+    if (!IsWindowAlive(window)) return;
+    auto& list = window->overlays;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->source != overlay) continue;
+        SDL_DestroyTexture(it->texture);
+        list.erase(it);
+        // The window's own pixels keep the last movie picture: the next present draws all.
+        window->repaint = true;
+        return;
+    }
+}
+
+bool ReadShownPixels(WindowHandle window, uint32_t* out, int pitch) {
+    if (!IsWindowAlive(window) || out == nullptr || pitch < window->width) return false;
+    UploadOverlayPictures(window);
+    ComposeShown(window);
+    SDL_Rect all{0, 0, window->width, window->height};
+    bool read = SDL_RenderReadPixels(window->renderer, &all, SDL_PIXELFORMAT_ARGB8888, out,
+                                     pitch * static_cast<int>(sizeof(uint32_t))) == 0;
+    for (int y = 0; read && y < window->height; ++y) {
+        for (int x = 0; x < window->width; ++x) out[static_cast<size_t>(y) * pitch + x] &= 0x00FFFFFFu;
+    }
+    // The frame now holds the whole picture; what is on the screen is redrawn at the next present.
+    window->repaint = true;
+    return read;
 }
 
 }  // namespace platform

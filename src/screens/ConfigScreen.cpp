@@ -10,6 +10,7 @@
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"
 #include "effects/EffectPlayer.h"
+#include "engine/String.h"
 #include "engine/Surface.h"
 #include "message/FontFamilyTable.h"
 #include "message/MessageWindow.h"
@@ -61,6 +62,8 @@ void ConfigScreen::LoadImages() {
     if (work != nullptr) return;
     work = NewSurface(0);
     page1Image = NewSurface(0);
+    page2Image = NewSurface(0);
+    helpImage = NewSurface(0);
     styleImage = NewSurface(0);
     dialogImage = NewSurface(0);
     textMask = NewSurface(1);
@@ -69,6 +72,8 @@ void ConfigScreen::LoadImages() {
     if (textMask != nullptr && textMask->Create(400, 60) == kStatusOk) textMask->Fill(kMaskBlack, nullptr);
     if (textColour != nullptr) textColour->Create(400, 60);
     if (page1Image != nullptr) g_app.LoadImage(page1Image, "p_config");
+    if (page2Image != nullptr) g_app.LoadImage(page2Image, "p_config2");
+    if (helpImage != nullptr) g_app.LoadImage(helpImage, "p_config2b");
     if (styleImage != nullptr) g_app.LoadImage(styleImage, "p_message");
     if (dialogImage != nullptr) g_app.LoadImage(dialogImage, ConfirmDialog::PictureName());
     if (g_app.display != nullptr) layoutReady = layoutA.Attach(g_app.display, 640, 120) == kStatusOk;
@@ -76,8 +81,7 @@ void ConfigScreen::LoadImages() {
     LogFont& font = styleA.font.logFont;
     font.height = 18;
     font.width = 9;
-    std::strncpy(font.faceName, g_systemSettings.data.fontFace, sizeof font.faceName - 1);
-    font.faceName[sizeof font.faceName - 1] = 0;
+    CopyTextCut(font.faceName, g_systemSettings.data.fontFace);
     styleA.font.textColor = 0x00FFFFFF;
     styleA.font.shadowColor = 0;
     styleA.font.shadowOn = 1;
@@ -99,6 +103,7 @@ int ConfigScreen::Run() {
     switch (state) {
         case kStateFirst:
             LoadImages();
+            TakeMixerSnapshot();
             chosenFace[0] = 0;
             state = kStateEnter;
             [[fallthrough]];
@@ -107,7 +112,26 @@ int ConfigScreen::Run() {
             g_scenarioState.bgmTrack = 0;
             state = kStateShow;
             [[fallthrough]];
-        case kStateShow: ShowPage(); break;
+        case kStateShow:
+            if (page == 1) {
+                ShowPage2();
+                page = 0;
+            } else {
+                ShowPage();
+            }
+            break;
+        case kStatePage2:
+            HandleInputPage2();
+            if (state == kStatePage2) DrawPage2Step();
+            break;
+        case kStateDragPage2:
+            if (g_input.Current() == kInputLeftButton || g_input.Current() == kInputDrag) {
+                DragSliderPage2(hovered);
+            } else {
+                state = kStatePage2;
+                drawnValid = false;
+            }
+            break;
         case kStatePage1:
             HandleInputPage1();
             if (state == kStatePage1) DrawHoverPicture();
@@ -128,8 +152,9 @@ int ConfigScreen::Run() {
 }
 
 void ConfigScreen::ShowPage() {
+    StopSamples();
     faceChanged = 0;
-    // The sound page is not built: every entry shows the display and text page.
+    playAll = 0;
     RegisterPage1Zones();
     const Rect whole = {0, 0, 800, 600};
     if (work != nullptr && page1Image != nullptr) work->Blit(0, 0, page1Image, &whole);
@@ -285,7 +310,7 @@ void ConfigScreen::Activate() {
                 g_systemSettings.SetDefaults();
                 if (data.fullScreen != wasFullScreen) ApplyDisplay(data.fullScreen);
                 g_app.SetChannelVolume(g_app.musicHandle, data.volumes.musicLevel);
-                std::strncpy(styleA.font.logFont.faceName, data.fontFace, sizeof styleA.font.logFont.faceName - 1);
+                CopyTextCut(styleA.font.logFont.faceName, data.fontFace);
                 savedStyleA = styleA;
                 if (layoutReady) layoutA.SetStyle(&styleA);
             } else if (state == kStateDeleteDialog) {
@@ -315,16 +340,25 @@ void ConfigScreen::ChooseFace(int32_t row) {
     if (g_fontFamilies.count <= 0) return;
     const String& family = g_fontFamilies.names[WrapListOffset(listOffset + row, g_fontFamilies.count)];
     SystemData& data = g_systemSettings.data;
-    std::strncpy(chosenFace, family.CStr(), sizeof chosenFace - 1);
-    std::strncpy(data.fontFace, family.CStr(), sizeof data.fontFace - 1);
-    data.fontFace[sizeof data.fontFace - 1] = 0;
-    std::strncpy(styleA.font.logFont.faceName, data.fontFace, sizeof styleA.font.logFont.faceName - 1);
+    CopyTextCut(chosenFace, family.CStr());
+    CopyTextCut(data.fontFace, family.CStr());
+    CopyTextCut(styleA.font.logFont.faceName, data.fontFace);
     if (layoutReady) layoutA.SetStyle(&styleA);
     faceChanged = 1;
 }
 
+void ConfigScreen::RestartAmbientSounds() {
+    // Every ambient sound the game had going comes back, each at its own row's level.
+    for (int32_t n = 1; n <= 12 && n < ScenarioState::kLoopSoundCount; ++n) {
+        const char* name = g_scenarioState.loopSounds[n];
+        if (name[0] != 0) g_app.PlayAmbientSound(name, (n + 4) << 16);
+    }
+}
+
 void ConfigScreen::Leave() {
     const VolumeSettings& levels = g_systemSettings.data.volumes;
+    StopSamples();
+    RestartAmbientSounds();
     g_app.StopMusic();
     if (returnScreen != kScreenTitle) {
         if (savedMusicTrack > 0) {

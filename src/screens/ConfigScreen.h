@@ -44,7 +44,18 @@ public:
         kItemListDown = 45,
         kItemNo = 48,
         kItemYes = 49,
+        // Page 2: the sliders 50 + row, the mute switches 62 + row (the master's is 60), the
+        // sample switches 71 + row (play-all is 61), the presets 90 + k.
+        kItemSlider0 = 50,
+        kItemMasterMute = 60,
+        kItemPlayAll = 61,
+        kItemRowMute0 = 62,
+        kItemSample0 = 71,
+        kItemPreset0 = 90,
+        kItemStorePreset = 96,
+        kItemResetVolumes = 97,
     };
+    static constexpr int32_t kMixerRows = 10;
     static constexpr int32_t kFontRows = 4;
     static constexpr int32_t kListStep = 5;
 
@@ -75,6 +86,10 @@ public:
     int32_t opacityShown = -1;
     int32_t faceChanged = 0;
     int32_t savedMusicTrack = 0;
+    // The mixer: mute copies of the ten rows (0 the master), which row's sample is audible.
+    int32_t rowMute[kMixerRows] = {};
+    int32_t playing[kMixerRows] = {};
+    int32_t playAll = 0;
 
 private:
     void LoadImages();
@@ -93,6 +108,25 @@ private:
     void ChooseFace(int32_t row);
     void ApplyDisplay(int32_t fullScreen);
     void WriteSettings();
+
+    // Page 2.
+    void TakeMixerSnapshot();
+    void PlaySample(int32_t item, int32_t apply);
+    void MuteSample(int32_t item);
+    void ApplyPlayingSamples();
+    void SilenceAllSamples();
+    void StopSamples();
+    void RegisterPage2Zones();
+    void ShowPage2();
+    void HandleInputPage2();
+    void ActivatePage2();
+    void DragSliderPage2(int32_t item);
+    void DrawNumber(PixelSurface* surface, int32_t x, int32_t y, int32_t value);
+    void DrawLevel(PixelSurface* surface, int32_t row);
+    void DrawPage2Hover(PixelSurface* surface);
+    void DrawPage2Step();
+    uint64_t MixerSignature() const;
+    void RestartAmbientSounds();
 
     // Drawing.
     void DrawHoverPicture();

@@ -7,6 +7,7 @@
 #include "app/InputManager.h"
 #include "app/ProgramEntry.h"
 #include "app/SystemSettings.h"
+#include "engine/String.h"
 #include "engine/Surface.h"
 #include "message/FontFamilyTable.h"
 #include "message/MessageWindow.h"
@@ -212,6 +213,7 @@ void ConfigScreen::BeginDrag() {
     const int32_t code = g_input.Current();
     if (code != kInputLeftButton && code != kInputDrag) return;
     if (hovered == kItemTextSpeed || hovered == kItemAutoSpeed || hovered == kItemOpacity) state = kStateDragPage1;
+    if (hovered >= kItemSlider0 && hovered < kItemSlider0 + kMixerRows) state = kStateDragPage2;
 }
 
 void ConfigScreen::DragSlider(int32_t item) {
@@ -269,8 +271,7 @@ void ConfigScreen::DrawWhiteText(PixelSurface* surface, const char* face, int32_
     LogFont logFont = styleA.font.logFont;
     logFont.height = height;
     logFont.width = width;
-    std::strncpy(logFont.faceName, face, sizeof logFont.faceName - 1);
-    logFont.faceName[sizeof logFont.faceName - 1] = 0;
+    CopyTextCut(logFont.faceName, face);
     if (font.SelectFont(logFont) != 1) return;
     g_messageWindow.DrawAntiAliasedText(&font, 0, 0, text, textMask);
     textColour->Fill(0x00FFFFFF, nullptr);
@@ -358,8 +359,7 @@ void ConfigScreen::DrawPreview(PixelSurface* surface, bool force) {
         if (textMask == nullptr || textColour == nullptr) return;
         PlatformGlyphSource font(textMask->GetDC());
         LogFont logFont = savedStyleA.font.logFont;
-        std::strncpy(logFont.faceName, d.fontFace, sizeof logFont.faceName - 1);
-        logFont.faceName[sizeof logFont.faceName - 1] = 0;
+        CopyTextCut(logFont.faceName, d.fontFace);
         if (font.SelectFont(logFont) != 1) return;
         struct Line {
             const char* text;

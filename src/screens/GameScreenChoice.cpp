@@ -18,10 +18,6 @@ namespace {
 
 constexpr const char* kChoiceName = "選択";
 
-// The sound page of the settings is not built yet; until it is, its calls only release the
-// key that asked for it.
-constexpr bool kSettingsReady = true;
-constexpr bool kSoundSettingsReady = false;
 constexpr bool kSaveLoadReady = true;
 
 enum ChoiceZone : int32_t {
@@ -177,17 +173,16 @@ void GameScreen::Choose(int32_t k) {
 }
 
 void GameScreen::OpenSettingsPage(int32_t page) {
-    if (page == 0 ? kSettingsReady : kSoundSettingsReady) {
-        g_app.SetScreen(kScreenConfig);
-        Screen* settings = g_app.GetScreen(kScreenConfig);
-        if (settings != nullptr) {
-            settings->Notify(kScreenGame);
-            settings->SetMode(page);
-        }
-        mode = kModeZones;
+    g_app.FinishMovie();
+    g_app.SetScreen(kScreenConfig);
+    Screen* settings = g_app.GetScreen(kScreenConfig);
+    if (settings != nullptr) {
+        settings->Notify(kScreenGame);
+        settings->SetMode(page);
     }
-    g_input.Release('c');
-    g_input.Release('C');
+    mode = kModeZones;
+    g_input.Release(page == 0 ? 'c' : 'v');
+    g_input.Release(page == 0 ? 'C' : 'V');
 }
 
 void GameScreen::OpenConfig() { OpenSettingsPage(0); }

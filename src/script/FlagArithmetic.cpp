@@ -37,6 +37,8 @@ int32_t ApplyFlagOperation(FlagOperation operation, int32_t flag, int32_t value)
     return flag;
 }
 
+// The spans are 64-bit: in 32 bits a range wider than 2^31 would wrap to a span of 1 or less
+// and give only its first value or two.
 int32_t FlagRandValue(int32_t a, int32_t b, int32_t r) {
     int64_t span = static_cast<int64_t>(b) - a;
     if (span < 1) span = 1;

@@ -31,13 +31,15 @@ int32_t* Destination(const Script::Operand& operand) {
     return Script::FlagSlot(kind, operand.value, false);
 }
 
-// A source: a flag as a destination reads it, or the number that follows kind 64.
+// A source: the number that follows kind 64, a CG-seen or scene flag from its own table, any
+// other flag as a destination reads it.
 bool SourceValue(const Script::Operand& operand, int32_t* value) {
     if (IsWide(operand.kind)) {
         *value = operand.value;
         return true;
     }
-    int32_t* flag = Destination(operand);
+    bool seenOrScene = operand.kind == kKindCgFlag || operand.kind == kKindSceneFlag;
+    int32_t* flag = seenOrScene ? Script::FlagSlot(operand.kind, operand.value, true) : Destination(operand);
     if (!flag) return false;
     *value = *flag;
     return true;
@@ -114,9 +116,9 @@ const Script::HandlerRow Script::kFlagHandlers[] = {
     {0, nullptr},
 };
 
-void Script::AfterFlagWrite(uint8_t kind, int32_t number) {
+void Script::AfterFlagWrite(uint8_t kind, int32_t number, bool changed) {
     if (debugMode == 1) g_flagWindow.OnFlagChanged(kind, number);
-    if (kind == kKindGlobalFlag) g_systemSettings.Save();
+    if (kind == kKindGlobalFlag && changed) MarkSettingsChanged();
 }
 
 uint8_t Script::OnFlagArithmetic(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
@@ -127,6 +129,7 @@ uint8_t Script::OnFlagArithmetic(const ScriptOpcodeInfo& info, const Operands& o
     int32_t* flag = Destination(target);
     if (!flag) return info.opcode;
     const int32_t number = target.value;
+    const int32_t before = *flag;
     if (info.opcode == kOpFlagRand) {
         *flag = FlagRandValue(ops.items[1].value, ops.items[2].value, platform::Random());
     } else {
@@ -139,7 +142,7 @@ uint8_t Script::OnFlagArithmetic(const ScriptOpcodeInfo& info, const Operands& o
             state.flagSetLog[state.flagSetLogCount++] = number;
         }
     }
-    AfterFlagWrite(target.kind, number);
+    AfterFlagWrite(target.kind, number, *flag != before);
     return info.opcode;
 }
 
@@ -148,8 +151,9 @@ uint8_t Script::OnFlagToFlag(const ScriptOpcodeInfo& info, const Operands& ops, 
     int32_t* flag = Destination(ops.items[0]);
     int32_t source = 0;
     if (!flag || !SourceValue(ops.items[1], &source)) return info.opcode;
+    const int32_t before = *flag;
     *flag = ApplyFlagOperation(OperationOf(info.opcode), *flag, source);
-    AfterFlagWrite(ops.items[0].kind, ops.items[0].value);
+    AfterFlagWrite(ops.items[0].kind, ops.items[0].value, *flag != before);
     return info.opcode;
 }
 
@@ -158,8 +162,9 @@ uint8_t Script::OnF2FRand(const ScriptOpcodeInfo& info, const Operands& ops, int
     int32_t* flag = Destination(ops.items[0]);
     int32_t high = 0;
     if (!flag || !SourceValue(ops.items[2], &high)) return info.opcode;
+    const int32_t before = *flag;
     *flag = F2FRandValue(ops.items[1].value, high, platform::Random());
-    AfterFlagWrite(ops.items[0].kind, ops.items[0].value);
+    AfterFlagWrite(ops.items[0].kind, ops.items[0].value, *flag != before);
     return info.opcode;
 }
 
@@ -231,9 +236,9 @@ uint8_t Script::OnSaveQuery(const ScriptOpcodeInfo& info, const Operands& ops, i
 uint8_t Script::OnFlagCg(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     if (mode == kScanMode || replayMode == 1) return info.opcode;
     int32_t* flag = FlagSlot(kKindCgFlag, ops.items[0].value, true);
-    if (!flag) return info.opcode;
+    if (!flag || *flag == 1) return info.opcode;  // a CG seen before changes nothing
     *flag = 1;
-    g_systemSettings.Save();
+    MarkSettingsChanged();
     return info.opcode;
 }
 

@@ -166,6 +166,7 @@ uint8_t Script::RunCommand(int mode) {
         for (const HandlerRow* row = kHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kFlagHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kStageHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
+        for (const HandlerRow* row = kMovieHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kSoundHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kMediaHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kEnvironmentHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
@@ -213,7 +214,14 @@ int Script::RunUntilWait(int mode) {
         uint8_t result = RunCommand(mode);
         if (result == kOpSleep || result >= kResultTrainer || result == kOpEndOfCode) break;
     }
+    SaveChangedSettings();
     return 1;
+}
+
+void Script::SaveChangedSettings() {
+    if (settingsChanged_ == 0) return;
+    settingsChanged_ = 0;
+    g_systemSettings.Save();
 }
 
 int Script::JumpToCase(int32_t caseNumber) {
@@ -290,7 +298,7 @@ void Script::RecordScene(int32_t scene) {
     std::memcpy(name, g_scenarioState.bgName, ScenarioState::kNameSize);
     name[ScenarioState::kNameSize] = 0;
     SetStringFlag(data.sceneBgName[scene], kSceneBgNameSize, name);
-    g_systemSettings.Save();
+    MarkSettingsChanged();
 }
 
 uint8_t Script::OnVideoStart(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
@@ -373,7 +381,10 @@ uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     g_scenarioState.resumePos = commandStart_;
     g_scenarioState.commandPos = 0;
     const int32_t count = ops.items[0].value;
-    Refresh(nullptr);
+    // The text box and the button bar take the stage as their background, not the picture
+    // shown, which holds the box and the bar already (drawn twice, the bar's corners go dark).
+    PixelSurface* stage = TintedCanvas();
+    Refresh(stage);
     const Rect choiceArea = {60, 100, 800, 500};
     g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
     // The choices become one log entry; a click turns it into the choice taken.

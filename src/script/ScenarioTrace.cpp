@@ -94,6 +94,12 @@ std::vector<std::string> ScenarioTrace::Play(const std::string& answers) {
             platform::AdvanceManualClock(static_cast<uint32_t>(std::strtoul(word.c_str() + 1, nullptr, 10)));
             lines.push_back(Click());
         } else if (word[0] >= '1' && word[0] <= '9') {
+            // Scanning for a case from anywhere else would land in some earlier block's case.
+            if (g_script.lastOpcode != kOpSelect && g_script.lastOpcode != Script::kResultTrainer) {
+                refused_ = true;
+                lines.push_back("refused: answer " + word + " where the story does not stop at a choice");
+                break;
+            }
             lines.push_back(Choose(word[0] - '0'));
         } else {
             lines.push_back(Click());
@@ -109,7 +115,7 @@ std::string ScenarioTrace::Describe() const {
     const SystemData& system = g_systemSettings.data;
     uint8_t opcode = g_script.lastOpcode;
     const ScriptOpcodeInfo* info = FindScriptOpcode(opcode);
-    out << "pos=" << g_script.ProgramCounter() << " stop=" << (info ? info->name : std::to_string(opcode));
+    out << "pos=" << (stopOffsets_ ? g_script.CommandStart() : g_script.ProgramCounter()) << " stop=" << (info ? info->name : std::to_string(opcode));
     const uint8_t* code = g_script.code.GetData();
     const int32_t at = now.resumePos;
     if (info && opcode >= kOpMessageVoiceSpeaker && opcode <= kOpMessageNarration && code &&

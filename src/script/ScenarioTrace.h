@@ -25,8 +25,13 @@ public:
     // The player picks choice n (1 for the first).
     std::string Choose(int n);
     // Start, then one run per word: "c" a click, a digit a choice, "t" and a number the clock
-    // moved on by that many ms before a click. One line per run.
+    // moved on by that many ms before a click. One line per run. A choice answer where the
+    // story does not stop at a choice ends the play with a line saying so (Refused()).
     std::vector<std::string> Play(const std::string& answers);
+    bool Refused() const { return refused_; }
+    // pos= names the command that stopped (as the disassembly numbers it) instead of the
+    // offset where the story goes on.
+    void ReportStopOffsets() { stopOffsets_ = true; }
 
     // Notify codes the current screen has received since the last run began.
     const std::vector<int>& Notices() const { return notices_; }
@@ -41,6 +46,8 @@ private:
     void BeginRun();
 
     std::vector<int> notices_;
+    bool refused_ = false;
+    bool stopOffsets_ = false;
     Screen* screen_ = nullptr;
     Screen* savedScreen_ = nullptr;
     int savedCurrent_ = 0;

@@ -220,6 +220,10 @@ public:
     void MarkRead(int32_t serial);
     int Restart();
     void SetReplayMode(uint8_t on) { replayMode = on ? 1 : 0; }
+    // A global, CG-seen or scene flag changed: the settings file is written once, when the
+    // run stops at its wait, however many flags the run changed.
+    void MarkSettingsChanged() { settingsChanged_ = 1; }
+    void SaveChangedSettings();
 
     // Operand decoding at the program counter, for every command family.
     int32_t* ReadFlagRef(uint8_t kind);
@@ -229,6 +233,8 @@ public:
     // The image's code stream ends where its label table begins (or where the image ends).
     int32_t CodeEnd() const;
     int32_t ProgramCounter() const { return static_cast<int32_t>(code.Tell()); }
+    // The offset of the command run last.
+    int32_t CommandStart() const { return commandStart_; }
     // The text of a text index; an index outside the table is the empty text.
     const char* Text(int32_t index) const;
     // Flag storage by kind byte and number; null when the number is outside its table. Kinds
@@ -303,9 +309,10 @@ private:
     uint8_t OnSaveQuery(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnFlagCg(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnFlagProbe(const ScriptOpcodeInfo&, const Operands&, int);
-    void AfterFlagWrite(uint8_t kind, int32_t number);
+    void AfterFlagWrite(uint8_t kind, int32_t number, bool changed);
 
     int32_t restartDepth_ = 0;
+    int32_t settingsChanged_ = 0;
     int32_t commandStart_ = 0;
 
 public:
@@ -367,6 +374,13 @@ private:
     uint8_t OnCgRect(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
+
+    // ---- Movies (MovieCommands.cpp) ----
+    static const HandlerRow kMovieHandlers[];
+    uint8_t OnPlayCutMovie(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnMovieRate(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnMoviePause(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnReleaseMovie(const ScriptOpcodeInfo&, const Operands&, int);
 
     // ---- Music and sound commands (SoundCommands.cpp) ----
     static const HandlerRow kSoundHandlers[];

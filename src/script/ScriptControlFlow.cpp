@@ -201,6 +201,7 @@ int Script::CompileContinue() {
 int Script::CompileEndSelect() { return DefineLabel(breakLabel); }
 
 int Script::CompileSelectPrint() {
+    const int32_t line = tokenizer.GetLine();
     EmitOp(kOpSelect);
     const int32_t countAt = static_cast<int32_t>(code.Tell());
     PutCodeU8(0);
@@ -217,6 +218,14 @@ int Script::CompileSelectPrint() {
         }
         if (!AddText(token, 0, 1)) return 0;
         if (!ReadOperandToken(token)) return 0;
+    }
+    // A list the window cannot show would never stop the game.
+    if (count > kMaxWindowChoices) {
+        char message[200];
+        std::snprintf(message, sizeof(message), "「SelectPrint」の選択肢が%d個あります。選択肢は%d個までです。", count,
+                      kMaxWindowChoices);
+        WriteLogAtLine(*this, message, line);
+        return Fail(CompileOutcome::kFailed);
     }
     const int32_t end = static_cast<int32_t>(code.Tell());
     code.Seek(countAt);

@@ -49,7 +49,7 @@ int Script::SetBackground(const char* name) {
     int32_t cg = g_defineFile.FindCgName(name);
     if (cg >= 0 && cg < kCgCount && g_systemSettings.data.cgSeen[cg] == 0) {
         g_systemSettings.data.cgSeen[cg] = 1;
-        g_systemSettings.Save();
+        MarkSettingsChanged();
     }
     for (int32_t i = 0; i < kLayerCount; ++i) ClearLayer(i);
     g_screenOverlay.StopBlink(-1);

@@ -4,6 +4,8 @@
 // that are not there yet change nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -158,7 +160,7 @@ TEST_F(Choices, ClicksBesideTheChoicesTakeNothing) {
     Start(ChoiceScene(false));
     ToChoice();
     ClickAt(kAtChoice + 200, 50, 225);      // left of every plate
-    ClickAt(kAtChoice + 300, kTextX, 460);  // the bar's settings button
+    ClickAt(kAtChoice + 300, kTextX, kTextY);  // in the text box, away from the bar
     driver.At(kAtChoice + 380, [] {
         EXPECT_EQ(g_selectWindow.open, 1);
         EXPECT_EQ(g_app.currentScreen, kScreenGame);
@@ -353,43 +355,67 @@ TEST_F(Choices, AShortLogOpenedWithTheBoxHiddenShowsItsEntriesAndStaysOnItsFirst
     driver.RunUntil(kTitleUp + 1350);
 }
 
-TEST_F(Choices, TheKeysAndButtonsOfScreensNotBuiltYetChangeNothing) {
+TEST_F(Choices, TheSoundKeyAndButtonOpenTheSoundPageAndEscapeComesBackToTheSameLine) {
     Start(ChoiceScene(false));
     ClickAt(kTitleUp, kNewGameX, kNewGameY);
     uint32_t at = kTitleUp + 300;
-    auto expectStill = [this](uint32_t when, bool atChoice) {
-        driver.At(when, [atChoice] {
+    // Opens the sound page by a key or the bar's sound button, leaves it with Escape, and
+    // finds the game where it was: reading on, or at the open choice.
+    auto visit = [this, &at](bool byKey, bool atChoice) {
+        if (byKey) {
+            driver.Key(at, 'V');
+        } else {
+            ClickAt(at, 198 + 66 * 3 + 10, 460);
+        }
+        driver.At(at + 1500, [] {
+            EXPECT_EQ(g_app.currentScreen, kScreenConfig);
+            EXPECT_EQ(g_app.GetScreen(kScreenConfig)->GetState(), 4);
+        });
+        driver.Key(at + 1600, platform::VK_ESCAPE);
+        driver.At(at + 3000, [atChoice] {
             EXPECT_EQ(g_app.currentScreen, kScreenGame);
-            EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
-            EXPECT_EQ(g_input.pending, 0);
             EXPECT_EQ(g_selectWindow.open, atChoice ? 1 : 0);
             EXPECT_EQ(Entry(0), atChoice ? "選択肢@n1. 一つ目@n2. 二つ目@n3. 三つ目@n" : "選ぶ前の行。");
         });
+        at += 3100;
     };
-    // While reading: V and the bar's sound button (the settings page, the save and the load
-    // screens exist: their keys and buttons open them).
-    for (uint32_t key : {'V'}) {
-        driver.Key(at, key);
-        expectStill(at + 80, false);
-        at += 100;
-    }
-    for (int button : {3}) {
-        ClickAt(at, 198 + 66 * button + 10, 460);
-        expectStill(at + 80, false);
-        at += 100;
-    }
+    visit(true, false);
+    visit(false, false);
     ClickAt(at, kTextX, kTextY);
-    at += 200;
-    // At the choice: the same keys and buttons.
-    for (uint32_t key : {'V'}) {
-        driver.Key(at, key);
-        expectStill(at + 80, true);
-        at += 100;
-    }
-    for (int button : {3}) {
-        ClickAt(at, 198 + 66 * button + 10, 460);
-        expectStill(at + 80, true);
-        at += 100;
-    }
+    at += 300;
+    visit(false, true);  // at a choice only the button leads there
     driver.RunUntil(at);
 }
+
+TEST_F(Choices, TheBarKeepsItsLookWhileAChoiceIsOpen) {
+    // The demo's text box and buttons over a bright stage: rounded buttons with the stage
+    // between them.
+    std::filesystem::copy_file(VELMO_SOURCE_DIR "/demo/cg/p_message.mrp", driver.Folder() + "/cg/p_message.mrp");
+    WritePicture(driver.Folder(), "bright", 800, 600, 0x00C0D0E0);
+    Start("CFMC bright\r\nEF 10\r\n\"選ぶ前の行。\"\r\nSelect\r\ncase 一つ目\r\n\"一つ目の行。\"\r\nbreak\r\n"
+          "case 二つ目\r\n\"二つ目の行。\"\r\nbreak\r\nendselect\r\n");
+    auto bar = [] {
+        std::vector<uint32_t> band;
+        auto* pixels = static_cast<const uint32_t*>(g_app.backSurface->Lock());
+        for (int y = 457; y < 475; ++y) {
+            for (int x = 198; x < 198 + 66 * 9; ++x) band.push_back(pixels[static_cast<size_t>(y) * g_app.backSurface->Pitch() + x]);
+        }
+        g_app.backSurface->Unlock();
+        return band;
+    };
+    std::vector<uint32_t> reading, choosing;
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    driver.At(kTitleUp + 3000, [&] {
+        ASSERT_EQ(g_selectWindow.open, 0);
+        reading = bar();
+    });
+    ClickAt(kTitleUp + 3200, kTextX, kTextY);
+    driver.At(kTitleUp + 3600, [&] {
+        ASSERT_EQ(g_selectWindow.open, 1);
+        choosing = bar();
+    });
+    driver.RunUntil(kTitleUp + 3700);
+    ASSERT_FALSE(reading.empty());
+    EXPECT_EQ(choosing, reading);
+}
+

@@ -113,3 +113,40 @@ TEST(CompileMode, APlayableStartEndsWithStatusZero) {
     driver.Shutdown();
     platform::ShutdownVideo();
 }
+
+TEST(CompileMode, CompileAndPlaySaysWhenASourceCannotBeRead) {
+    // The compiled files are there; their sources are a folder, or empty.
+    struct Case {
+        const char* source;
+        bool folder;
+    };
+    const Case cases[] = {{"velmo_sce.txt", true}, {"velmo_sce.txt", false}, {"velmo_define.txt", true},
+                          {"velmo_define.txt", false}};
+    for (const Case& c : cases) {
+        GameDriver driver;
+        const std::string path = driver.Folder() + "/" + c.source;
+        if (c.folder) {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else {
+            WriteFile(path, "");
+        }
+        int started = -1;
+        std::string err = StartIn(driver, "3", &started);
+        SCOPED_TRACE(std::string(c.source) + (c.folder ? " folder" : " empty"));
+        EXPECT_EQ(started, 1);
+        EXPECT_NE(err.find(std::string(c.source) + " cannot be read or is empty"), std::string::npos) << err;
+        driver.Close(GameDriver::Now() + 50);
+        driver.Run();
+        driver.Shutdown();
+        platform::ShutdownVideo();
+    }
+    // Without sources mode 3 plays the compiled files and says nothing of them.
+    GameDriver driver;
+    int started = -1;
+    std::string err = StartIn(driver, "3", &started);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(err.find("cannot be read"), std::string::npos) << err;
+    driver.Close(GameDriver::Now() + 50);
+    driver.Run();
+    driver.Shutdown();
+}

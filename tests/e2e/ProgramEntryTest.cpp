@@ -1,6 +1,9 @@
 // The program as a player starts, uses and closes it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -11,6 +14,7 @@
 #include "app/Globals.h"
 #include "app/InputManager.h"
 #include "app/ProgramEntry.h"
+#include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "effects/ScreenOverlay.h"
 #include "platform/Instance.h"
@@ -192,13 +196,30 @@ TEST(ProgramEntry, SecondInstanceEndsAtOnceWithoutAWindow) {
     std::vector<std::string> trace;
     g_entryTrace = &trace;
     GameDriver driver;
-    // Another copy holds the lock (taken here by this process on the same file).
-    ASSERT_TRUE(platform::AcquireSingleInstance("Velmoria  Ver.1.00"));
-    // flock locks are per open file description: a second open in this process conflicts.
+    // Another copy holds the lock: a process of its own, which waits until told to end.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        char byte = platform::AcquireSingleInstance("Velmoria  Ver.1.00") ? 1 : 0;
+        if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(driver.Start(""), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("another copy of the game is running"), std::string::npos);
     EXPECT_EQ(trace.back(), "SingleInstance");
     EXPECT_EQ(g_app.mainWindow, nullptr);
     g_entryTrace = nullptr;
+    EXPECT_EQ(write(done[1], "x", 1), 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 TEST(ProgramEntry, QuitSticksAgainstLaterScreenSwitches) {
@@ -232,10 +253,10 @@ TEST(ProgramEntry, CompileOnlyModesEndAfterTheLoaders) {
 }
 
 TEST(ProgramEntry, DisplayKeysSwitchFullScreenAndBack) {
-    g_systemSettings.data.fullScreen = 1;  // as a settings file that asks for full screen
     std::vector<std::string> trace;
     g_entryTrace = &trace;
     GameDriver driver;
+    g_systemSettings.data.fullScreen = 1;  // as a settings file that asks for full screen
     ASSERT_EQ(driver.Start(""), 1);
     g_entryTrace = nullptr;
     EXPECT_NE(std::find(trace.begin(), trace.end(), "EnterFullScreen"), trace.end());
@@ -249,6 +270,28 @@ TEST(ProgramEntry, DisplayKeysSwitchFullScreenAndBack) {
     EXPECT_EQ(g_systemSettings.data.fullScreen, 1);
     EXPECT_EQ(EnterFullScreen(800, 600), 0);  // already switched
     EXPECT_EQ(HandleDisplayKey('Q'), 0);
+}
+
+TEST(ProgramEntry, EveryRunStartsFromACleanProgramState) {
+    // What an earlier run in this process left behind: full screen asked for and switched on,
+    // a key pending, a zone registered, a slot used.
+    g_systemSettings.data.fullScreen = 1;
+    g_systemSettings.data.textSpeed = 1;
+    g_fullScreenActive = 1;
+    g_input.SetPending('A');
+    g_input.SetHotZone(40, 0, 0, 800, 600);
+    g_saveSlots.slots[3].used = 1;
+    g_saveSlots.current.used = 1;
+    GameDriver driver;
+    ASSERT_EQ(driver.Start(""), 1);
+    EXPECT_EQ(g_systemSettings.data.fullScreen, 0);
+    EXPECT_EQ(g_systemSettings.data.textSpeed, 20);
+    EXPECT_EQ(g_fullScreenActive, 0);
+    EXPECT_FALSE(platform::IsFullScreen(g_app.mainWindow));
+    EXPECT_EQ(g_input.pending, 0);
+    EXPECT_EQ(g_input.zones[40].enabled, 0);
+    EXPECT_EQ(g_saveSlots.slots[3].used, 0);
+    EXPECT_EQ(g_saveSlots.current.used, 0);
 }
 
 TEST(ProgramEntry, PaintPresentsTheBackSurface) {

@@ -310,6 +310,23 @@ TEST_F(Screens, ClickWaitPointPausesUntilAClick) {
     driver.RunUntil(kTitleUp + 1000);
 }
 
+TEST_F(Screens, HeldCtrlReadsLineAfterLineWithoutKeyRepeats) {
+    // One press and no repeat events, as under a window system that sends none: held, Ctrl
+    // runs through every line and every click-wait point; let go, reading stops where it is.
+    Start("\"一行目。@kw続き。\"\r\n\"二行目。\"\r\n\"三行目@kwです。\"\r\n\"四行目。\"\r\n\"五行目。\"\r\n"
+          "Sleep 3000\r\n\"六行目。\"\r\n\"七行目。\"\r\n");
+    NewGame(kTitleUp);
+    const uint32_t press = kTitleUp + 300;
+    driver.At(press, [] { platform::InjectKey(GameDriver::Window(), platform::VK_CONTROL, true); });
+    driver.At(press + 600, [] { EXPECT_EQ(NewestText(), "五行目。"); });
+    // A mouse move on the way clears the pending code; the held key brings it back.
+    driver.At(press + 700, [] { platform::InjectMouseMove(GameDriver::Window(), 300, 300, false); });
+    driver.At(press + 3700, [] { EXPECT_EQ(NewestText(), "七行目。"); });
+    driver.At(press + 3800, [] { platform::InjectKey(GameDriver::Window(), platform::VK_CONTROL, false); });
+    driver.RunUntil(press + 4000);
+    EXPECT_EQ(g_input.pending, 0);
+}
+
 TEST_F(Screens, EventWaitTakesTheValueOfTheClickedArea) {
     Start("\"場所を選んでください。\"\r\nEventStart\r\n\"選ばれた。\"\r\n");
     driver.At(kTitleUp - 100, [] {

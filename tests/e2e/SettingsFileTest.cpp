@@ -1,7 +1,9 @@
 // The settings file as a player meets it: written at exit, read at the next start.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -130,4 +132,55 @@ TEST(SettingsFile, SavedSettingsApplyAtTheNextStart) {
     EXPECT_EQ(Int32At(record, 0x8C), 1);
     EXPECT_EQ(Int32At(record, 0xAC), 3);
     EXPECT_EQ(Int32At(record, 0xA74 + 40), 1);
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadIsLeftAsItIsAndSaid) {
+    // A folder in its place reads as no file can; a file without permission does too, unless
+    // the tests run with the rights to read anything.
+    struct Case {
+        const char* name;
+        bool folder;
+    };
+    std::vector<Case> cases = {{"a folder in its place", true}};
+    if (geteuid() != 0) cases.push_back({"no permission", false});
+    for (const Case& c : cases) {
+        GameDriver driver;
+        std::string path = driver.Folder() + "/velmo_system.dat";
+        SystemSettings earlier;
+        earlier.data.textSpeed = 77;
+        if (c.folder) {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else {
+            ASSERT_EQ(earlier.SaveTo(path.c_str()), kStatusOk);
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        }
+        const std::vector<unsigned char> before = c.folder ? std::vector<unsigned char>() : ReadWholeFile(path);
+        testing::internal::CaptureStderr();
+        PlayOnce(driver);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_systemSettings.data.textSpeed, 20) << c.name;  // played with the defaults
+        size_t said = err.find("velmo_system.dat cannot be read");
+        EXPECT_NE(said, std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(err.find("cannot be read", said + 40), std::string::npos) << c.name;  // once
+        EXPECT_EQ(err.find("could not be saved"), std::string::npos) << c.name;
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(S_ISDIR(info.st_mode), c.folder) << c.name;
+        if (!c.folder) {
+            chmod(path.c_str(), 0600);
+            EXPECT_EQ(ReadWholeFile(path), before) << c.name;
+        }
+        EXPECT_FALSE(FileExists(path + ".tmp")) << c.name;
+    }
+}
+
+TEST(SettingsFile, ASaveThatFailsSaysSo) {
+    GameDriver driver;
+    std::string path = driver.Folder() + "/velmo_system.dat";
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);  // the crash-safe write cannot make its file
+    testing::internal::CaptureStderr();
+    PlayOnce(driver);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the settings could not be saved to"), std::string::npos) << err;
+    EXPECT_FALSE(FileExists(path));
 }

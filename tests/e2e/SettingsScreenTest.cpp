@@ -149,11 +149,17 @@ TEST_F(SettingsScreen, DeleteAllClearsFlagsMarksAndSlotsButKeepsTheOptions) {
     EXPECT_EQ(Int32At(record, 0xA74 + 20), 0);
 }
 
-TEST(SettingsFromTheGame, TheCKeyOpensThePageAndEscapeReturnsToTheLine) {
+TEST(SettingsFromTheGame, TheCAndVKeysOpenThePagesAndEscapeReturnsToTheLineWithItsSounds) {
     g_systemSettings.data = SystemSettings().data;
     GameDriver driver;
-    std::filesystem::copy(VELMO_SOURCE_DIR "/demo/cg", driver.Folder() + "/cg", std::filesystem::copy_options::recursive);
-    std::ofstream(driver.Folder() + "/velmo_sce.txt", std::ios::binary) << "$ start\r\nCF BG001\r\n\"one line\"\r\nGoto start\r\n";
+    for (const char* folder : {"cg", "voice"}) {
+        std::filesystem::copy(std::string(VELMO_SOURCE_DIR "/demo/") + folder, driver.Folder() + "/" + folder,
+                              std::filesystem::copy_options::recursive);
+    }
+    // Ambient slot 5 plays on the channel of the mixer's fifth sample: leaving must bring back
+    // the game's sound there.
+    std::ofstream(driver.Folder() + "/velmo_sce.txt", std::ios::binary)
+        << "$ start\r\nCF BG001\r\nSEPLAD 5 amb_wind\r\n\"one line\"\r\nGoto start\r\n";
     platform::SetMessageBoxHook([](const char*, const char*, uint32_t) { return platform::IDOK; });
     ASSERT_EQ(driver.Start("3"), 1);
     driver.Click(kTitleUp, 100, 212 + 15);  // new game
@@ -164,6 +170,108 @@ TEST(SettingsFromTheGame, TheCKeyOpensThePageAndEscapeReturnsToTheLine) {
     driver.RunUntil(kTitleUp + 4500);
     EXPECT_EQ(g_app.currentScreen, kScreenGame);
     EXPECT_EQ(Settings()->returnScreen, kScreenGame);
+    driver.Key(kTitleUp + 4600, 'V');
+    driver.RunUntil(kTitleUp + 6000);
+    EXPECT_EQ(Settings()->state, ConfigScreen::kStatePage2);
+    driver.Key(kTitleUp + 6100, platform::VK_ESCAPE);
+    driver.RunUntil(kTitleUp + 7500);
+    EXPECT_EQ(g_app.currentScreen, kScreenGame);
+    EXPECT_EQ(g_app.soundManager.IsPlaying(9 << 16), 1);
     driver.Shutdown();
     platform::SetMessageBoxHook(nullptr);
+}
+
+namespace {
+
+constexpr int kSoundItemY = 212 + 36 * 6 + 15;
+// Row r's slider, mute and sample switches on the mixer page.
+int SliderY(int r) { return 225 + 70 * (r % 5) + 9; }
+int BarLeft(int r) { return r < 5 ? 99 : 481; }
+int SwitchY(int r) { return 198 + 70 * (r % 5) + 8; }
+int MuteX(int r) { return 243 + 382 * (r / 5) + 8; }
+int SampleX(int r) { return 332 + 382 * (r / 5) + 8; }
+
+// The mixer page opened from the title, with the demo's pictures and sounds.
+class MixerPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_systemSettings.data = SystemSettings().data;
+        for (const char* folder : {"cg", "voice", "bgm"}) {
+            std::filesystem::copy(std::string(VELMO_SOURCE_DIR "/demo/") + folder, driver.Folder() + "/" + folder,
+                                  std::filesystem::copy_options::recursive);
+        }
+        platform::SetMessageBoxHook([](const char*, const char*, uint32_t) { return platform::IDOK; });
+        ASSERT_EQ(driver.Start(""), 1);
+        driver.Click(kTitleUp, 100, kSoundItemY);
+        driver.RunUntil(kTitleUp + kPageSettle);
+        ASSERT_EQ(g_app.currentScreen, kScreenConfig);
+        ASSERT_EQ(Settings()->state, ConfigScreen::kStatePage2);
+    }
+    void TearDown() override {
+        driver.Shutdown();
+        platform::SetMessageBoxHook(nullptr);
+    }
+    GameDriver driver;
+    const uint32_t up = kTitleUp + kPageSettle;
+};
+
+}  // namespace
+
+TEST_F(MixerPage, SlidersReachBothEndsAndAStoredPresetIsWrittenAndRecalled) {
+    VolumeSettings& v = g_systemSettings.data.volumes;
+    driver.Drag(up, BarLeft(1) + 100, SliderY(1), 20, SliderY(1));         // music to the left end
+    driver.Drag(up + 300, BarLeft(4) + 10, SliderY(4), 790, SliderY(4));   // effects to the right end
+    driver.Drag(up + 600, BarLeft(7) + 10, SliderY(7), 790, SliderY(7));   // ambient group 3
+    driver.RunUntil(up + 900);
+    EXPECT_EQ(v.musicLevel, 0);
+    EXPECT_EQ(v.effectLevel, 100);
+    EXPECT_EQ(v.ambientLevel[2], 100);
+    driver.Click(up + 1000, 500, 556);  // store as the user preset: written at once
+    driver.RunUntil(up + 1200);
+    std::vector<unsigned char> stored = Unwrap(driver.Folder() + "/velmo_system.dat");
+    ASSERT_EQ(stored.size(), 59300u);
+    EXPECT_EQ(stored[0x59], 0);    // the preset's music level
+    EXPECT_EQ(stored[0x5F], 100);  // the preset's effect level
+    driver.Click(up + 1300, 150, 556);  // preset 1
+    driver.RunUntil(up + 1500);
+    EXPECT_NE(v.musicLevel, 0);
+    driver.Click(up + 1600, 130 + 66 * 4 + 20, 556);  // preset 5: the stored one
+    driver.Click(up + 1800, 700, 30);                 // return: the page is written as it is left
+    driver.RunUntil(up + 3500);
+    std::vector<unsigned char> left = Unwrap(driver.Folder() + "/velmo_system.dat");
+    EXPECT_EQ(left[0x27], 0);
+    EXPECT_EQ(left[0x2D], 100);
+    EXPECT_EQ(left[0x59], 0);
+    EXPECT_EQ(left[0x5F], 100);
+}
+
+TEST_F(MixerPage, MasterMuteSilencesTheSamplesAndUnmutingBringsBackThoseMarkedPlaying) {
+    ConfigScreen* page = Settings();
+    driver.Click(up, SampleX(2), SwitchY(2));   // the voice sample audible
+    driver.Click(up + 200, SampleX(9), SwitchY(9));  // and the ninth
+    driver.RunUntil(up + 400);
+    EXPECT_EQ(page->playing[2], 1);
+    EXPECT_EQ(page->playing[9], 1);
+    EXPECT_GT(g_app.soundManager.GetVolume(0x90000), -9999);
+    driver.Click(up + 500, 243 + 8, 198 + 8);  // master mute
+    driver.RunUntil(up + 700);
+    EXPECT_EQ(g_systemSettings.data.volumes.masterMute, 1);
+    EXPECT_EQ(g_app.soundManager.GetVolume(0x90000), -9999);
+    driver.Click(up + 800, 332 + 8, 198 + 8);  // play-all does nothing while muted
+    driver.RunUntil(up + 1000);
+    EXPECT_EQ(page->playAll, 0);
+    EXPECT_EQ(page->playing[5], 0);
+    driver.Click(up + 1100, 243 + 8, 198 + 8);  // unmute
+    driver.RunUntil(up + 1300);
+    EXPECT_EQ(g_systemSettings.data.volumes.masterMute, 0);
+    EXPECT_GT(g_app.soundManager.GetVolume(0x90000), -9999);
+    EXPECT_EQ(g_app.soundManager.GetVolume(0x50000), -9999);  // not marked playing: still silent
+    driver.Click(up + 1400, MuteX(9), SwitchY(9));  // the ninth row's own mute
+    driver.RunUntil(up + 1600);
+    EXPECT_EQ(g_systemSettings.data.volumes.ambientMute[4], 1);
+    EXPECT_EQ(g_app.soundManager.GetVolume(0x90000), -9999);
+    driver.Click(up + 1700, 600, 556);  // reset: every sample silent, no playing mark
+    driver.RunUntil(up + 1900);
+    for (int r = 1; r < ConfigScreen::kMixerRows; ++r) EXPECT_EQ(page->playing[r], 0) << r;
+    EXPECT_EQ(page->rowMute[9], g_systemSettings.data.volumes.ambientMute[4]);
 }

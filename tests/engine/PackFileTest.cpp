@@ -172,8 +172,6 @@ TEST(PackFile, RefusesADirectoryThatDoesNotFitTheFile) {
         {"zero entries", {0, 0, 0, 0}, kStatusBadArgument},
         {"count beyond the file", hugeCount, kStatusNoMemory},
         {"records cut short", std::vector<unsigned char>(good.begin(), good.begin() + 10), kStatusNoMemory},
-        {"entry past the end", pastEnd, kStatusNoMemory},
-        {"size past the end", bigSize, kStatusNoMemory},
         {"name without terminator", noTerminator, kStatusNoMemory},
         {"name of 300 bytes", longName, kStatusNoMemory},
     };
@@ -192,4 +190,47 @@ TEST(PackFile, RefusesADirectoryThatDoesNotFitTheFile) {
     EXPECT_EQ(reader.Open(folder.File("missing.pck").c_str()), kStatusCannotOpen);
     EXPECT_EQ(reader.Open(path.c_str()), kStatusOk);
     EXPECT_EQ(reader.Count(), 1);
+
+    // An entry's bytes past the end of the file do not refuse the directory: the entry fails
+    // when it is read, as a short read does, without asking for memory it cannot fill.
+    const std::vector<unsigned char> pastEnds[] = {pastEnd, bigSize};
+    for (const std::vector<unsigned char>& bytes : pastEnds) {
+        std::string bad = folder.File("bad.pck");
+        WriteWholeFile(bad, bytes);
+        PackFile shrunk;
+        ASSERT_EQ(shrunk.Open(bad.c_str()), kStatusOk);
+        EXPECT_EQ(shrunk.Count(), 1);
+        MemoryFile entry;
+        char buffer[8];
+        EXPECT_EQ(shrunk.ReadByName("x", &entry), kStatusEndOfData);
+        EXPECT_EQ(shrunk.ReadByKeyToBuffer(0, buffer, bytes == pastEnd ? 8 : 0xFFFFFFFFu), kStatusEndOfData);
+    }
+}
+
+TEST(PackFile, AnEntryThatShrankFailsAloneWhenRead) {
+    // The builder took b's size, then b shrank before its bytes were written last.
+    TempFolder folder;
+    std::string a = folder.File("a.ogg"), b = folder.File("b"), c = folder.File("c");
+    WriteWholeFile(a, std::vector<unsigned char>(10, 'a'));
+    WriteWholeFile(b, std::vector<unsigned char>(5, 'b'));
+    WriteWholeFile(c, std::vector<unsigned char>(3, 'c'));
+    std::string path = folder.File("shrunk.pck");
+    {
+        PackFile builder;
+        ASSERT_EQ(builder.BeginBuild(3), kStatusOk);
+        ASSERT_EQ(builder.AddFile(a.c_str(), 1), kStatusOk);
+        ASSERT_EQ(builder.AddFile(c.c_str(), 3), kStatusOk);
+        ASSERT_EQ(builder.AddFile(b.c_str(), 2), kStatusOk);
+        WriteWholeFile(b, std::vector<unsigned char>(2, 'b'));
+        ASSERT_EQ(builder.BuildAll(path.c_str()), kStatusOk);
+    }
+    PackFile reader;
+    ASSERT_EQ(reader.Open(path.c_str()), kStatusOk);
+    EXPECT_EQ(reader.Count(), 3);
+    MemoryFile entry;
+    EXPECT_EQ(reader.ReadByKey(1, &entry), kStatusOk);
+    EXPECT_EQ(entry.GetLength(), 10u);
+    EXPECT_EQ(reader.ReadByKey(3, &entry), kStatusOk);
+    EXPECT_EQ(entry.GetLength(), 3u);
+    EXPECT_EQ(reader.ReadByKey(2, &entry), kStatusEndOfData);
 }

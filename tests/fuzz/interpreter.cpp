@@ -1,12 +1,16 @@
 // The interpreter on any code bytes: runs in both modes and the scan for a case must never read
 // outside the image or the state's tables. The first bytes choose the case wanted, the gosub
 // depth a save could hold and the switches; the rest is the code stream.
+// Seeds flagcg-gosub-*.bin: a FlagCg and a Gosub back into it, once slow units (every FlagCg
+// wrote and synced the settings file); kept so that they stay fast.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Globals.h"
@@ -18,13 +22,28 @@
 
 namespace {
 
+std::string g_scratch;
+
+void RemoveScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratch, ignored);
+}
+
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Settings writes and compile.log go to a scratch folder.
-    mkdir("/tmp/velmo-fuzz-interpreter", 0700);
-    g_app.programFolder.Assign("\\tmp\\velmo-fuzz-interpreter\\");
+    // Settings writes and compile.log go to a scratch folder of this process's own, so that
+    // fuzzers of this target can run side by side.
+    char pattern[] = "/tmp/velmo-fuzz-interpreter-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    g_scratch = pattern;
+    std::atexit(RemoveScratch);
+    std::string folder = g_scratch + "/";
+    for (char& c : folder) {
+        if (c == '/') c = '\\';
+    }
+    g_app.programFolder.Assign(folder.c_str());
     platform::UseManualClock(0);
     platform::SetMessageBoxHook([](const char*, const char*, uint32_t) { return 1; });
 }
@@ -37,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The current folder is the scratch folder only while the input runs (libFuzzer writes its
     // corpus with relative names).
     char home[4096];
-    if (!getcwd(home, sizeof(home)) || chdir("/tmp/velmo-fuzz-interpreter") != 0) std::abort();
+    if (!getcwd(home, sizeof(home)) || chdir(g_scratch.c_str()) != 0) std::abort();
+    // Each input's flag-number lines start a fresh log: over millions of inputs it would fill
+    // the disk.
+    unlink("compile.log");
+    g_script.logOpened = 0;
     const uint8_t wanted = data[0], depth = data[1], switches = data[2];
     const uint8_t* code = data + 3;
     const size_t length = size - 3;
@@ -66,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 5000; ++i) {
         if (g_script.RunCommand(0) == kOpEndOfCode) break;
     }
+    // What the game does when a run stops: the settings changes of the run are written.
+    g_script.SaveChangedSettings();
     g_script.Jump(12);
     g_script.JumpToCase(wanted);
     image.Free();

@@ -155,10 +155,27 @@ TEST_F(MessageLayoutTest, CodesSetWaitsKindsSizesAndColours) {
     EXPECT_EQ(g[2].wait, 100);
     EXPECT_EQ(g[3].wait, 0);
 
-    g = Lay(nullptr, "あ@kwいう");
-    EXPECT_EQ(g[0].kind, kGlyphPlain);
-    EXPECT_EQ(g[1].kind, kGlyphKeyWait);
-    EXPECT_EQ(g[2].kind, kGlyphPlain);
+    // A click-wait point makes the glyph before it the one the reader waits at; a point before
+    // any text waits at the first glyph, never at the speaker's name.
+    struct KindCase {
+        const char* name;
+        const char* text;
+        int32_t style;
+        std::vector<int32_t> kinds;
+    };
+    const KindCase kindCases[] = {
+        {nullptr, "あ@kwいう", 4, {kGlyphKeyWait, kGlyphPlain, kGlyphPlain}},
+        {nullptr, "ab@kw@nc", 4, {kGlyphPlain, kGlyphKeyWait, kGlyphPlain}},
+        {nullptr, "あい@kw", 4, {kGlyphPlain, kGlyphKeyWait}},
+        {nullptr, "@kwあい", 4, {kGlyphKeyWait, kGlyphPlain}},
+        {"ミ", "@kwあい", 0, {kGlyphPlain, kGlyphKeyWait, kGlyphPlain}},
+    };
+    for (const KindCase& c : kindCases) {
+        g = Lay(c.name, c.text, c.style);
+        std::vector<int32_t> kinds;
+        for (const GlyphInfo& glyph : g) kinds.push_back(glyph.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.text;
+    }
 
     // A larger size raises glyphs by the difference and lowers them by a tenth of the size.
     g = Lay(nullptr, "あ@wh30い@wh16う@wh00え");
@@ -216,6 +233,35 @@ TEST_F(MessageLayoutTest, UnknownCodesAndFlagValues) {
     for (const Case& c : cases) {
         EXPECT_EQ(Lay(nullptr, c.text).size(), c.glyphs) << c.text;
     }
+}
+
+TEST_F(MessageLayoutTest, HalfWidthKatakanaAreOneByteCharacters) {
+    // Each is a glyph a byte wide, also the last one of the text and one before a two-byte
+    // character.
+    struct Case {
+        const char* text;
+        std::vector<int32_t> widths;
+    };
+    const Case cases[] = {
+        {"ｱｲｳｴｵ", {10, 10, 10, 10, 10}},
+        {"「ｱｲｳｴｵ」", {20, 10, 10, 10, 10, 10, 20}},
+        {"あｱ", {20, 10}},
+        {"ｶ@kwﾅ", {10, 10}},
+    };
+    for (const Case& c : cases) {
+        auto g = Lay(nullptr, c.text);
+        std::vector<int32_t> widths;
+        for (const GlyphInfo& glyph : g) widths.push_back(glyph.width);
+        EXPECT_EQ(widths, c.widths) << c.text;
+    }
+    EXPECT_EQ(Lay(nullptr, "ｶ@kwﾅ")[0].kind, kGlyphKeyWait);
+    EXPECT_EQ(std::string(Runs(window).back().text), "ﾅ");
+
+    // Like two-byte characters they fill a line to its end instead of wrapping as a word.
+    auto g = Lay(nullptr, std::string(33, 'x') + " " + Repeat("ｱ", 40));
+    ASSERT_EQ(g.size(), 74u);
+    EXPECT_EQ(g[34].y, 4);
+    EXPECT_EQ(g[34].x, 340);
 }
 
 TEST_F(MessageLayoutTest, FacesInMarkup) {

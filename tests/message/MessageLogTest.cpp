@@ -55,6 +55,7 @@ TEST(MessageLog, ReferencesAreReplacedByTheirValuesAtPushTime) {
         {"@{hero}", "77"},               // the alias names global flag 7
         {"@{fog}", "4"},                 // no such alias: the name itself, "og" reads as 0
         {"@x@", "@x@"},                  // other codes stay as they are
+        {"ｱ@f012ｵ", "ｱ-5ｵ"},             // a half-width katakana is one character
         // Numbers beyond their tables name nothing.
         {"[@s121][@f800][@g800][@f-01][@g-99]", "[][][][][]"},
     };

@@ -177,7 +177,7 @@ TEST_F(MessageRevealPicture, SpeakerColoursSizesClickWaitAndLongLine) {
         if (step == 1) Save(screen.get(), "01-name-and-first-glyph");
         if (!game.notified.empty() && game.notified.back() == 12 && game.notified.size() == 1) {
             Save(screen.get(), "02-click-wait");
-            EXPECT_EQ(shown, 2u + 11u + 1u);  // "「今日はいい天気だね。" and "そ", the click-wait glyph
+            EXPECT_EQ(shown, 2u + 11u);  // "「今日はいい天気だね。", whose "。" is the click-wait glyph
             game.notified.push_back(0);
         }
         ASSERT_LT(step, 1000);

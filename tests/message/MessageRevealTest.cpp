@@ -109,6 +109,20 @@ TEST_F(MessageRevealTest, KeyWaitPoints) {
         EXPECT_EQ(Reveal(nullptr, c.text, 4), c.results) << c.text;
         EXPECT_EQ(screen.notified, c.notified) << c.text;
     }
+
+    // The pause comes with the glyph before the point drawn and the one after it not yet:
+    // the first call of "あい@kwうえ" draws あ, the second い and pauses behind it.
+    window.SetStyle(4);
+    window.SetLogEntry(0, nullptr, nullptr, "あい@kwうえ");
+    ASSERT_EQ(window.LayoutEntry(0), 1);
+    window.RestartReveal(back.get());
+    screen.notified.clear();
+    EXPECT_EQ(window.RevealGlyph(back.get(), -1, 0), 1);
+    EXPECT_TRUE(screen.notified.empty());
+    EXPECT_EQ(window.RevealGlyph(back.get(), -1, 0), 1);
+    EXPECT_EQ(screen.notified, (std::vector<int>{12}));
+    EXPECT_EQ(g_screenOverlay.cursorX, 20 + 20 + 20);
+    EXPECT_EQ(window.revealCursor->x, 40);  // う waits for the click
 }
 
 TEST_F(MessageRevealTest, OnlyNameGlyphsAndHiddenBox) {
@@ -150,6 +164,15 @@ TEST_F(MessageRevealTest, AntiAliasedTextWritesGreyCoverage) {
     EXPECT_EQ(PixelAt(surface.get(), 5, 0), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(surface.get(), 5, 14), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(surface.get(), 5, 15), 0u);
+
+    // A half-width katakana is drawn as one character a byte wide: the blank after it stays
+    // empty.
+    surface->Fill(0, nullptr);
+    font.missing = 0xFFFFFFFF;
+    window.DrawAntiAliasedText(&font, 0, 0, "ｱ a", surface.get());
+    EXPECT_EQ(PixelAt(surface.get(), 9, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(surface.get(), 15, 0), 0u);
+    EXPECT_EQ(PixelAt(surface.get(), 20, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(MessageRevealTest, MeasuredWidthByMode) {

@@ -41,6 +41,8 @@ TEST(FlagArithmetic, RandomRangesCoverTheirBoundsOnly) {
         {true, 1, 6, 1, 6},   {true, 5, 5, 5, 6},  {true, 9, 2, 9, 10},
         {false, 1, 6, 1, 5},  {false, 1, 2, 1, 1}, {false, 1, 1, 1, 1},
         {true, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN + 32767},
+        {false, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN + 32767},
+        {true, -2000000000, 2000000000, -2000000000, -2000000000 + 32767},
     };
     for (const Case& c : cases) {
         int32_t seenMin = INT32_MAX, seenMax = INT32_MIN;

@@ -101,6 +101,63 @@ TEST(FlagCommands, TestsReadCgSeenAndSceneFlagsInsideTheirTables) {
     EXPECT_NE(runner.Start().find("message#1=\"inside\" depth=1"), std::string::npos);
 }
 
+TEST(FlagCommands, CgSeenAndSceneSourcesReadTheirOwnTables) {
+    // Local flags 5 and 3 hold other values, so that reading them instead shows.
+    ScenarioImage s;
+    s.FlagOp(kOpFlagSet, kKindLocalFlag, 5, 9).FlagOp(kOpFlagSet, kKindLocalFlag, 3, 9);
+    s.Op(kOpF2FSet).Local(1).Flag(kKindCgFlag, 5);
+    s.Op(kOpF2FAdd).Local(2).Flag(kKindSceneFlag, 3);
+    s.Op(kOpF2FSub).Local(4).Flag(kKindCgFlag, 5);
+    s.Op(kOpF2FSet).Local(6).Flag(kKindCgFlag, 650);  // outside the table: nothing
+    s.Op(kOpF2FCheckEq).Local(1).Flag(kKindSceneFlag, 3).Ref("equal").Narration("differ", 1);
+    s.Label("equal").Narration("equal", 2);
+    ScenarioRunner runner(s.Build());
+    g_systemSettings.data.cgSeen[5] = 1;
+    g_systemSettings.data.sceneUnlocked[3] = 1;
+    std::string line = runner.Start();
+    EXPECT_NE(line.find("f1=1 f2=1 f3=9 f4=-1 f5=9"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"equal\""), std::string::npos) << line;
+    g_systemSettings.data.cgSeen[5] = 0;
+    g_systemSettings.data.sceneUnlocked[3] = 0;
+
+    // The same through the header words, as an author writes them.
+    ScenarioRunner compiled(std::string("QuorinScript\r\nFlagCg 5\r\nFlagSet f5 9\r\nFlagSet f2 c5\r\n"
+                                        "JZ f2 c5 same\r\nFlagSet f7 1\r\n$ same\r\nKeyWait\r\n"));
+    ASSERT_TRUE(compiled.Loaded());
+    line = compiled.Start();
+    EXPECT_NE(line.find("stop=KeyWait notify=11 f2=1 f5=9 c5=1 depth=0"), std::string::npos) << line;
+    g_systemSettings.data.cgSeen[5] = 0;
+}
+
+TEST(FlagCommands, SettingsAreWrittenOnceWhenTheRunStopsAndOnlyForAChange) {
+    ScenarioImage s;
+    for (int i = 0; i < 500; ++i) s.Op(kOpFlagCg).U8(0);
+    s.FlagOp(kOpFlagSet, kKindGlobalFlag, 5, 1).FlagOp(kOpFlagAdd, kKindGlobalFlag, 6, 2);
+    s.Op(kOpF2FSet).Global(7).Imm(3).Op(kOpVideoStart).U8(4).Op(kOpKeyWait);
+    // Nothing changes: the CG was seen, the flags hold these values already.
+    s.Op(kOpFlagCg).U8(0).FlagOp(kOpFlagSet, kKindGlobalFlag, 5, 1).FlagOp(kOpFlagAdd, kKindGlobalFlag, 6, 0);
+    s.Op(kOpF2FSet).Global(7).Imm(3).Op(kOpVideoStart).U8(4).Op(kOpKeyWait);
+    s.FlagOp(kOpFlagSet, kKindLocalFlag, 150, 4).Op(kOpKeyWait);  // a local destination
+    ScenarioRunner runner(s.Build());
+    const int32_t before = g_systemSettings.saveCount;
+    runner.Start();
+    EXPECT_EQ(g_systemSettings.saveCount, before + 1);
+    SystemSettings reread;
+    ASSERT_EQ(reread.LoadFrom(runner.SettingsPath().c_str()), 1);
+    EXPECT_EQ(reread.data.cgSeen[0], 1);
+    EXPECT_EQ(reread.data.globalFlags[5], 1);
+    EXPECT_EQ(reread.data.globalFlags[6], 2);
+    EXPECT_EQ(reread.data.globalFlags[7], 3);
+    EXPECT_EQ(reread.data.sceneUnlocked[4], 1);
+    std::filesystem::remove(runner.SettingsPath());
+    runner.Click();
+    runner.Click();
+    EXPECT_EQ(g_systemSettings.saveCount, before + 1);
+    EXPECT_FALSE(Exists(runner.SettingsPath()));
+    g_systemSettings.data.cgSeen[0] = 0;
+    g_systemSettings.data.sceneUnlocked[4] = 0;
+}
+
 TEST(FlagCommands, FlagToFlagCommands) {
     ScenarioImage s;
     s.FlagOp(kOpFlagSet, kKindLocalFlag, 1, 10).FlagOp(kOpFlagSet, kKindLocalFlag, 2, 0);

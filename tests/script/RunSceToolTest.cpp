@@ -48,11 +48,23 @@ TEST(RunSceTool, PrintsTheStateAtEachWaitAndLeavesTheFolderAlone) {
     int status = -1;
     const std::string output = ToolOutput("run-sce '" + folder.Path() + "' 2 t100", &status);
     EXPECT_EQ(status, 0);
+    // Each stop is named by the offset of its command, as the disassembly numbers it.
     EXPECT_EQ(output,
-              "pos=22 stop=Select choices=left|right depth=0\n"
-              "pos=57 stop=MessageNarration message#1=\"went right\" g4=1 depth=0\n"
-              "pos=60 stop=Sleep depth=0\n");
+              "pos=12 stop=Select choices=left|right depth=0\n"
+              "pos=48 stop=MessageNarration message#1=\"went right\" g4=1 depth=0\n"
+              "pos=57 stop=Sleep depth=0\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("velmo_system.dat")));
+    const std::string listing = ToolOutput("dump-sce '" + folder.File("velmo_sce.dat") + "'", &status);
+    for (const char* command : {"      12  Select", "      48  MessageNarration", "      57  Sleep"}) {
+        EXPECT_NE(listing.find(command), std::string::npos) << listing;
+    }
+
+    // A choice answer where the story stops at no choice is refused, not scanned for.
+    EXPECT_EQ(ToolOutput("run-sce '" + folder.Path() + "' 2 1", &status),
+              "pos=12 stop=Select choices=left|right depth=0\n"
+              "pos=48 stop=MessageNarration message#1=\"went right\" g4=1 depth=0\n"
+              "refused: answer 1 where the story does not stop at a choice\n");
+    EXPECT_EQ(status, 1);
 
     EXPECT_EQ(ToolOutput("run-sce '" + folder.File("missing") + "'", &status), "");
     EXPECT_EQ(status, 1);

@@ -114,6 +114,7 @@ TEST_F(ScriptControlFlow, MissingEndsFail) {
         {"else\n", "「if」のない「else」があります。(Line:1)"},
         {"Select case a case b case c case d case e case f case g endselect\n",
          "「select」の選択肢が7個あります。選択肢は6個までです。(Line:1)"},
+        {"\nSelectPrint 1 2 3 4 5 6 7 end\n", "「SelectPrint」の選択肢が7個あります。選択肢は6個までです。(Line:2)"},
         {"SP 1 2 3 4 5 6 7 8 end\n",
          "「8」が意味のある情報かわかりませんが、できるなら検索してみてください。　--- 選択肢(SP命令)で end を入れ忘れている可能性があります。 ---(Line:1)"},
     };
@@ -125,7 +126,7 @@ TEST_F(ScriptControlFlow, MissingEndsFail) {
         EXPECT_EQ(LogMessages(), std::vector<std::string>{c.line}) << c.source;
     }
     script_ = std::make_unique<Script>();
-    EXPECT_EQ(Compile("SP 1 2 3 4 5 6 7 end\n"), 1);  // seven texts are a list
+    EXPECT_EQ(Compile("SP 1 2 3 4 5 6 end\n"), 1);  // six texts fill the choice window
 }
 
 TEST_F(ScriptControlFlow, ChoiceBlock) {

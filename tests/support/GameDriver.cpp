@@ -11,8 +11,15 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/InputManager.h"
 #include "app/PassScheduler.h"
 #include "app/ProgramEntry.h"
+#include "app/SaveSlots.h"
+#include "app/SystemSettings.h"
+#include "debug/FlagWindow.h"
+#include "effects/EnvironmentEffect.h"
+#include "effects/ScreenOverlay.h"
+#include "message/MessageWindow.h"
 #include "engine/BinaryBuffer.h"
 #include "engine/StreamScrambler.h"
 #include "platform/Clock.h"
@@ -20,6 +27,8 @@
 #include "platform/Font.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
+#include "script/Script.h"
+#include "script/SelectWindow.h"
 
 namespace {
 std::string MakeTempFolder() {
@@ -41,9 +50,29 @@ void PlaceEmptyScenario(const std::string& folder) {
     if (scrambler.ScrambleStream(&plain, &framed) != kStatusOk) return;
     framed.SaveFile(path.c_str(), 0);
 }
+// What start-up reads or sets, back as a fresh process has it, so that a run does not inherit
+// an earlier one's settings record (a missing settings file keeps the record in memory), save
+// slots, pending input or display mode.
+void ResetProgramState() {
+    static const SystemSettings fresh;
+    g_systemSettings.data = fresh.data;
+    for (int32_t slot = 0; slot < SaveSlots::kSlotCount; ++slot) g_saveSlots.ClearSlot(slot);
+    g_saveSlots.ResetState();
+    g_input.Consume();
+    g_input.repeat = KeyRepeat();
+    g_input.DisableAllZones();
+    g_fullScreenActive = 0;
+    g_app.sleepUntil = 0;
+    g_app.sleepActive = 0;
+    // A compile ends in the keyword set it switched to; a fresh process starts in the main one.
+    g_script.headerMode = 0;
+    g_messageWindow.ClearLog();
+    g_messageWindow.ResetTextRect();  // a run that ended on the log page left the page's rows
+}
 }  // namespace
 
 GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) {
+    ResetProgramState();
     if (folder_.empty()) folder_ = MakeTempFolder();
     mkdir(folder_.c_str(), 0755);
     PlaceEmptyScenario(folder_);
@@ -62,6 +91,15 @@ GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) 
 
 GameDriver::~GameDriver() {
     if (started_ && !shutDown_) Shutdown();
+    // A start that ended early skips the shut-down steps, as the process end frees everything;
+    // here the next run must not find this run's stage, surfaces, display device or window.
+    g_screenOverlay.Release();
+    g_environmentEffect.Release();
+    g_selectWindow.Close();
+    g_messageWindow.Release();
+    g_script.FreeAll();
+    g_app.Release();
+    g_flagWindow.Release();
     platform::ShutdownVideo();
     // The window died with the video; later runs in this process must not see its handle.
     g_app.mainWindow = nullptr;

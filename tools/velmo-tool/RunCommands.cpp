@@ -54,9 +54,11 @@ int RunRunSce(int argc, char** argv) {
         std::string answers;
         for (int i = 1; i < argc; ++i) answers.append(argv[i]).append(" ");
         ScenarioTrace trace;
+        trace.ReportStopOffsets();
         for (const std::string& line : trace.Play(answers)) {
             std::puts(platform::Cp932ToUtf8(line.c_str()).c_str());
         }
+        if (trace.Refused()) status = 1;
     }
     g_script.FreeAll();
     if (chdir(oldFolder.c_str()) != 0) status = 1;
