@@ -5,6 +5,15 @@
 #include <climits>
 #include <cstring>
 
+namespace {
+
+// current + step held to [low, high], summed wide so that no step overflows.
+int32_t AddClamped(int64_t current, int32_t step, int64_t low, int64_t high) {
+    return static_cast<int32_t>(std::clamp<int64_t>(current + step, low, high));
+}
+
+}  // namespace
+
 SoundBuffer::~SoundBuffer() { SoundBuffer::Release(); }
 
 void SoundBuffer::Release() {
@@ -135,8 +144,7 @@ void SoundBuffer::SetFrequency(int32_t duplicate, int32_t frequency) {
 
 void SoundBuffer::AddFrequency(int32_t duplicate, int32_t step) {
     if (platform::AudioBuffer* buffer = Duplicate(duplicate)) {
-        int64_t sum = static_cast<int64_t>(buffer->GetFrequency()) + step;
-        SetFrequency(duplicate, static_cast<int32_t>(std::clamp<int64_t>(sum, kFrequencyMin, kFrequencyMax)));
+        SetFrequency(duplicate, AddClamped(buffer->GetFrequency(), step, kFrequencyMin, kFrequencyMax));
     }
 }
 
@@ -151,8 +159,7 @@ void SoundBuffer::SetPan(int32_t duplicate, int32_t pan) {
 
 void SoundBuffer::AddPan(int32_t duplicate, int32_t step) {
     if (platform::AudioBuffer* buffer = Duplicate(duplicate)) {
-        int64_t sum = static_cast<int64_t>(buffer->GetPan()) + step;
-        SetPan(duplicate, static_cast<int32_t>(std::clamp<int64_t>(sum, kPanLeft, kPanRight)));
+        SetPan(duplicate, AddClamped(buffer->GetPan(), step, kPanLeft, kPanRight));
     }
 }
 
@@ -167,8 +174,7 @@ void SoundBuffer::SetVolume(int32_t duplicate, int32_t volume) {
 
 void SoundBuffer::AddVolume(int32_t duplicate, int32_t step) {
     if (platform::AudioBuffer* buffer = Duplicate(duplicate)) {
-        int64_t sum = static_cast<int64_t>(buffer->GetVolume()) + step;
-        SetVolume(duplicate, static_cast<int32_t>(std::clamp<int64_t>(sum, kVolumeMin, kVolumeMax)));
+        SetVolume(duplicate, AddClamped(buffer->GetVolume(), step, kVolumeMin, kVolumeMax));
     }
 }
 

@@ -305,31 +305,29 @@ int32_t SoundManager::GetVolume(int32_t handle) const {
     return sound->GetVolume(duplicate);
 }
 
+void SoundManager::ApplyToSound(int32_t handle, void (SoundBuffer::*set)(int32_t, int32_t), int32_t value) {
+    int32_t duplicate = 0;
+    SoundBuffer* sound = Find(handle, &duplicate);
+    if (sound != nullptr) (sound->*set)(duplicate, value);
+}
+
 void SoundManager::SetFrequency(int32_t handle, int32_t hertz) {
     hertz = std::clamp(hertz, kFrequencyMin, kFrequencyMax);
     Trace("frequency 0x%X %d", Hex(handle), hertz);
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->SetFrequency(duplicate, hertz);
+    ApplyToSound(handle, &SoundBuffer::SetFrequency, hertz);
 }
 
 void SoundManager::AddFrequency(int32_t handle, int32_t step) {
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->AddFrequency(duplicate, step);
+    ApplyToSound(handle, &SoundBuffer::AddFrequency, step);
 }
 
 void SoundManager::SetPan(int32_t handle, int32_t pan) {
     pan = std::clamp(pan, kPanLeft, kPanRight);
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->SetPan(duplicate, pan);
+    ApplyToSound(handle, &SoundBuffer::SetPan, pan);
 }
 
 void SoundManager::AddPan(int32_t handle, int32_t step) {
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->AddPan(duplicate, step);
+    ApplyToSound(handle, &SoundBuffer::AddPan, step);
 }
 
 void SoundManager::PanLeft(int32_t handle) { SetPan(handle, kPanLeft); }
@@ -339,21 +337,15 @@ void SoundManager::PanRight(int32_t handle) { SetPan(handle, kPanRight); }
 void SoundManager::SetVolume(int32_t handle, int32_t attenuation) {
     attenuation = std::clamp(attenuation, kVolumeMin, kVolumeMax);
     Trace("volume 0x%X %d", Hex(handle), attenuation);
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->SetVolume(duplicate, attenuation);
+    ApplyToSound(handle, &SoundBuffer::SetVolume, attenuation);
 }
 
 void SoundManager::AddVolume(int32_t handle, int32_t step) {
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->AddVolume(duplicate, step);
+    ApplyToSound(handle, &SoundBuffer::AddVolume, step);
 }
 
 void SoundManager::Seek(int32_t handle, int32_t milliseconds) {
-    int32_t duplicate = 0;
-    SoundBuffer* sound = Find(handle, &duplicate);
-    if (sound != nullptr) sound->Seek(duplicate, milliseconds);
+    ApplyToSound(handle, &SoundBuffer::Seek, milliseconds);
 }
 
 void SoundManager::StopBuffer(int32_t handle) {

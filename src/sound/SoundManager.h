@@ -120,6 +120,8 @@ public:
 private:
     bool Refused() const { return disabled == 1 || initialised_ == 0; }
     SoundBuffer* Find(int32_t handle, int32_t* duplicate) const;
+    // Calls the per-duplicate setter on the sound the handle names; nothing when there is none.
+    void ApplyToSound(int32_t handle, void (SoundBuffer::*set)(int32_t, int32_t), int32_t value);
 
     std::unique_ptr<platform::AudioDevice> device_;
     SoundBuffer** channels_ = nullptr;

@@ -69,15 +69,7 @@ void WaveSource::Reset() {
     dataKind_ = kWaveDataNone;
     pcmFormat_ = PcmFormat{};
     packEntry_ = PackEntry{};
-    vorbisInfo_ = vorbis_info{};
-    vorbisComment_ = vorbis_comment{};
-    oggSync_ = ogg_sync_state{};
-    oggStream_ = ogg_stream_state{};
-    oggPage_ = ogg_page{};
-    oggPacket_ = ogg_packet{};
-    vorbisDsp_ = vorbis_dsp_state{};
-    vorbisBlock_ = vorbis_block{};
-    decoderReady_ = 0;
+    ForgetDecoder();
 }
 
 void WaveSource::ClearDecoder() {
@@ -89,6 +81,10 @@ void WaveSource::ClearDecoder() {
         vorbis_comment_clear(&vorbisComment_);
         vorbis_info_clear(&vorbisInfo_);
     }
+    ForgetDecoder();
+}
+
+void WaveSource::ForgetDecoder() {
     decoderReady_ = 0;
     vorbisInfo_ = vorbis_info{};
     vorbisComment_ = vorbis_comment{};

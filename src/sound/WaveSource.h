@@ -106,6 +106,8 @@ protected:
     // runs out.
     bool AllocatePcm(uint32_t length);
     void ClearDecoder();
+    // Zeroes the decoder state without clearing it first.
+    void ForgetDecoder();
 
     int32_t duplicateCount_ = -1;
     uint16_t nextDuplicate_ = 0;
