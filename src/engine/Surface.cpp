@@ -246,15 +246,16 @@ void PixelSurface::ClipBlitMask(int32_t* x, int32_t* y, const Surface* source, R
     Store(c, x, y, r, maskX, maskY);
 }
 
-// ---- shared prologue of the 32-bit operations ----
+// ---- shared prologue of the pixel operations, either pixel size ----
 
-int Surface32::BeginArea(const Rect* rect, PixelArea* area) {
+template <typename Pixel>
+int PixelSurface::BeginArea(const Rect* rect, PixelAreaOf<Pixel>* area) {
     Rect r;
     ResolveRect(&r, rect);
     int32_t w = r.right - r.left;
     int32_t h = r.bottom - r.top;
     if (w < 0 && h < 0) return kStatusClippedAway;
-    auto* pixels = static_cast<uint32_t*>(Lock());
+    auto* pixels = static_cast<Pixel*>(Lock());
     if (pixels == nullptr) return info.lastStatus;
     *area = {};
     area->width = w > 0 && h > 0 ? w : 0;
@@ -264,7 +265,9 @@ int Surface32::BeginArea(const Rect* rect, PixelArea* area) {
     return -1;
 }
 
-int Surface32::BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, PixelArea* area) {
+template <typename Pixel>
+int PixelSurface::BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect,
+                                PixelAreaOf<Pixel>* area) {
     if (source == nullptr) return kStatusNullPointer;
     Rect r;
     SourceRect(&r, sourceRect, source);
@@ -272,9 +275,9 @@ int Surface32::BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* 
     int32_t w = r.right - r.left;
     int32_t h = r.bottom - r.top;
     if (w < 0 && h < 0) return kStatusClippedAway;
-    auto* pixels = static_cast<uint32_t*>(Lock());
+    auto* pixels = static_cast<Pixel*>(Lock());
     if (pixels == nullptr) return info.lastStatus;
-    auto* from = static_cast<const uint32_t*>(source->Lock());
+    auto* from = static_cast<const Pixel*>(source->Lock());
     if (from == nullptr) {
         Unlock();
         return source->info.lastStatus;
@@ -291,8 +294,9 @@ int Surface32::BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* 
     return -1;
 }
 
-int Surface32::BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask,
-                             int32_t maskX, int32_t maskY, PixelArea* area) {
+template <typename Pixel>
+int PixelSurface::BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask,
+                                int32_t maskX, int32_t maskY, PixelAreaOf<Pixel>* area) {
     if (source == nullptr || mask == nullptr) return kStatusNullPointer;
     Rect r;
     SourceRect(&r, sourceRect, source);
@@ -300,14 +304,14 @@ int Surface32::BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* 
     int32_t w = r.right - r.left;
     int32_t h = r.bottom - r.top;
     if (w < 0 && h < 0) return kStatusClippedAway;
-    auto* pixels = static_cast<uint32_t*>(Lock());
+    auto* pixels = static_cast<Pixel*>(Lock());
     if (pixels == nullptr) return info.lastStatus;
-    auto* from = static_cast<const uint32_t*>(source->Lock());
+    auto* from = static_cast<const Pixel*>(source->Lock());
     if (from == nullptr) {
         Unlock();
         return source->info.lastStatus;
     }
-    auto* weights = static_cast<const uint32_t*>(mask->Lock());
+    auto* weights = static_cast<const Pixel*>(mask->Lock());
     if (weights == nullptr) {
         source->Unlock();
         Unlock();
@@ -327,8 +331,17 @@ int Surface32::BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* 
     return -1;
 }
 
-int Surface32::EndArea(Surface* source, Surface* mask) {
+int PixelSurface::EndArea(Surface* source, Surface* mask) {
     if (source != nullptr) source->Unlock();
     if (mask != nullptr) mask->Unlock();
     return Unlock();
 }
+
+template int PixelSurface::BeginArea(const Rect*, PixelAreaOf<uint32_t>*);
+template int PixelSurface::BeginArea(const Rect*, PixelAreaOf<uint16_t>*);
+template int PixelSurface::BeginBlitArea(int32_t, int32_t, Surface*, const Rect*, PixelAreaOf<uint32_t>*);
+template int PixelSurface::BeginBlitArea(int32_t, int32_t, Surface*, const Rect*, PixelAreaOf<uint16_t>*);
+template int PixelSurface::BeginMaskArea(int32_t, int32_t, Surface*, const Rect*, Surface*, int32_t, int32_t,
+                                         PixelAreaOf<uint32_t>*);
+template int PixelSurface::BeginMaskArea(int32_t, int32_t, Surface*, const Rect*, Surface*, int32_t, int32_t,
+                                         PixelAreaOf<uint16_t>*);

@@ -88,6 +88,20 @@ protected:
     int CreateOnDib(DibPixels* store, uint32_t type, int32_t width, int32_t height);
 };
 
+// The locked, clipped area of one operation: w × h pixels from each top-left pointer.
+template <typename Pixel>
+struct PixelAreaOf {
+    Pixel* dest;
+    const Pixel* source;
+    const Pixel* mask;
+    int32_t width;
+    int32_t height;
+    int32_t destPitch;
+    int32_t sourcePitch;
+    int32_t maskPitch;
+    int32_t column;  // destination column of the first pixel
+};
+
 // The drawing surface: every pixel operation acts on the surface it is called on.
 class PixelSurface : public Surface {
 public:
@@ -166,6 +180,18 @@ public:
     // As ClipBlit, then against the mask, keeping the three positions in step.
     void ClipBlitMask(int32_t* x, int32_t* y, const Surface* source, Rect* rect, const Surface* mask, int32_t* maskX,
                       int32_t* maskY) const;
+
+protected:
+    // Resolve, clip and lock, for either pixel size. Returns -1 with the area ready to draw (the
+    // caller then calls EndArea), else the status to return (everything is unlocked by then).
+    template <typename Pixel>
+    int BeginArea(const Rect* rect, PixelAreaOf<Pixel>* area);
+    template <typename Pixel>
+    int BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, PixelAreaOf<Pixel>* area);
+    template <typename Pixel>
+    int BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask, int32_t maskX,
+                      int32_t maskY, PixelAreaOf<Pixel>* area);
+    int EndArea(Surface* source, Surface* mask);
 };
 
 // 0x00BBGGRR (a Windows colour value) to the surface order 0x00RRGGBB.
@@ -173,18 +199,7 @@ inline uint32_t ColourToPixel(uint32_t colour) {
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-// The locked, clipped area of one operation: w × h pixels from each top-left pointer.
-struct PixelArea {
-    uint32_t* dest;
-    const uint32_t* source;
-    const uint32_t* mask;
-    int32_t width;
-    int32_t height;
-    int32_t destPitch;
-    int32_t sourcePitch;
-    int32_t maskPitch;
-    int32_t column;  // destination column of the first pixel
-};
+using PixelArea = PixelAreaOf<uint32_t>;
 
 // The 32-bit operations; their bodies are split by family over Surface32Fill.cpp,
 // Surface32Blit.cpp and Surface32Mask.cpp.
@@ -239,14 +254,6 @@ public:
     int OverlayGreyMask(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask, int32_t maskX,
                         int32_t maskY) override;
 
-protected:
-    // Resolve, clip and lock. Returns -1 with the area ready to draw (the caller then calls
-    // EndArea), else the status to return (everything is unlocked by then).
-    int BeginArea(const Rect* rect, PixelArea* area);
-    int BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, PixelArea* area);
-    int BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask, int32_t maskX,
-                      int32_t maskY, PixelArea* area);
-    int EndArea(Surface* source, Surface* mask);
 };
 
 class HeapPixels {

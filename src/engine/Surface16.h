@@ -18,18 +18,7 @@ inline uint16_t ColourToPixel16(uint32_t colour) {
                                  (((colour >> 16) & 0xFF) >> 3));
 }
 
-// The locked, clipped area of one 16-bit operation: w × h pixels from each top-left pointer.
-struct PixelArea16 {
-    uint16_t* dest;
-    const uint16_t* source;
-    const uint16_t* mask;
-    int32_t width;
-    int32_t height;
-    int32_t destPitch;
-    int32_t sourcePitch;
-    int32_t maskPitch;
-    int32_t column;  // destination column of the first pixel
-};
+using PixelArea16 = PixelAreaOf<uint16_t>;
 
 // Bodies split by family over Surface16Fill.cpp, Surface16Blit.cpp and Surface16Mask.cpp.
 class Surface16 : public PixelSurface {
@@ -93,13 +82,6 @@ public:
 
 protected:
     int BytesPerElement() const override { return 2; }
-    // Resolve, clip and lock, as in the 32-bit family: -1 with the area ready (the caller then
-    // calls EndArea), else the status to return with everything unlocked.
-    int BeginArea(const Rect* rect, PixelArea16* area);
-    int BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, PixelArea16* area);
-    int BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask, int32_t maskX,
-                      int32_t maskY, PixelArea16* area);
-    int EndArea(Surface* source, Surface* mask);
 };
 
 // Surfaces without drawing operations.
