@@ -13,6 +13,15 @@ inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
 inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
 inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
+// The accessors as one type, for code written once over either pixel size.
+struct Channels {
+    using Pixel = uint32_t;
+    static uint32_t Red(Pixel p) { return pixel::Red(p); }
+    static uint32_t Green(Pixel p) { return pixel::Green(p); }
+    static uint32_t Blue(Pixel p) { return pixel::Blue(p); }
+    static Pixel Pack(uint32_t r, uint32_t g, uint32_t b) { return pixel::Pack(r, g, b); }
+};
+
 // Level arguments are read in Windows order: the lowest byte weights red.
 struct Levels {
     uint32_t red, green, blue;

@@ -192,6 +192,9 @@ protected:
     int BeginMaskArea(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, Surface* mask, int32_t maskX,
                       int32_t maskY, PixelAreaOf<Pixel>* area);
     int EndArea(Surface* source, Surface* mask);
+    // The blur of both pixel sizes (SurfaceBlur.h); Channels reads and packs one pixel.
+    template <typename Channels>
+    int BoxBlur(int32_t radius, Surface* source, const Rect* rect, int32_t step);
 };
 
 // 0x00BBGGRR (a Windows colour value) to the surface order 0x00RRGGBB.

@@ -27,6 +27,15 @@ inline uint32_t Green(uint16_t p) { return (p >> 5) & 31; }
 inline uint32_t Blue(uint16_t p) { return p & 31; }
 inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
 
+// The accessors as one type, for code written once over either pixel size.
+struct Channels {
+    using Pixel = uint16_t;
+    static uint32_t Red(Pixel p) { return pixel16::Red(p); }
+    static uint32_t Green(Pixel p) { return pixel16::Green(p); }
+    static uint32_t Blue(Pixel p) { return pixel16::Blue(p); }
+    static Pixel Pack(uint32_t r, uint32_t g, uint32_t b) { return pixel16::Pack(r, g, b); }
+};
+
 // Level arguments in Windows order (lowest byte red), each byte brought to 5 bits.
 struct Levels {
     uint32_t red, green, blue;

@@ -6,6 +6,7 @@
 #include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
+#include "engine/SurfaceBlur.h"
 
 using namespace pixel;
 
@@ -168,55 +169,7 @@ int Surface32::Mosaic(int32_t blockSize, const Rect* rect, int32_t step, int32_t
 }
 
 int Surface32::Blur(int32_t radius, Surface* source, const Rect* rect, int32_t step) {
-    if (radius < 1 || step < 1) return kStatusBadArgument;
-    if (source == nullptr) return kStatusNullPointer;
-    Rect r;
-    ResolveRect(&r, rect);
-    r.right = std::min(r.right, source->Width());
-    r.bottom = std::min(r.bottom, source->Height());
-    if (r.right - r.left < 0 && r.bottom - r.top < 0) return kStatusClippedAway;
-    auto* pixels = static_cast<uint32_t*>(Lock());
-    if (pixels == nullptr) return info.lastStatus;
-    auto* from = static_cast<const uint32_t*>(source->Lock());
-    if (from == nullptr) {
-        Unlock();
-        return source->info.lastStatus;
-    }
-    // As in Mosaic: a longer step samples the pixel alone either way.
-    step = std::min(step, std::max(info.width, info.height) + 1);
-    const int32_t reach = step * (radius / step);
-    const int32_t sourcePitch = source->Pitch();
-    // First sample at or after `edge` that keeps the remainder of v − reach (64 bits: the
-    // radius may be anything).
-    auto firstSample = [step, reach](int32_t v, int32_t edge) {
-        int64_t first = int64_t{v} - reach;
-        if (first < edge) first += (edge - first + step - 1) / step * step;
-        return static_cast<int32_t>(first);
-    };
-    auto lastSample = [reach](int32_t v, int32_t end) {
-        return static_cast<int32_t>(std::min<int64_t>(int64_t{v} + reach, end - 1));
-    };
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        int32_t rowFirst = firstSample(y, r.top);
-        int32_t rowLast = lastSample(y, r.bottom);
-        for (int32_t x = r.left; x < r.right; ++x) {
-            int32_t columnFirst = firstSample(x, r.left);
-            int32_t columnLast = lastSample(x, r.right);
-            uint32_t red = 0, green = 0, blue = 0, count = 0;
-            for (int32_t yy = rowFirst; yy <= rowLast; yy += step) {
-                const uint32_t* row = from + static_cast<ptrdiff_t>(yy) * sourcePitch;
-                for (int32_t xx = columnFirst; xx <= columnLast; xx += step) {
-                    red += Red(row[xx]);
-                    green += Green(row[xx]);
-                    blue += Blue(row[xx]);
-                    ++count;
-                }
-            }
-            pixels[static_cast<ptrdiff_t>(y) * info.pitch + x] = Pack(red / count, green / count, blue / count);
-        }
-    }
-    source->Unlock();
-    return Unlock();
+    return BoxBlur<pixel::Channels>(radius, source, rect, step);
 }
 
 int Surface32::Rotate(Surface* destination, float angle, int32_t) {
