@@ -94,6 +94,8 @@ public:
 private:
     void LoadImages();
     void HandleInputPage1();
+    // Polls the input; a pointer move (hover and any drag follow it) is all this frame handles.
+    bool PollPointerMove();
     void Activate();
     void DialogInput();
     void Leave();

@@ -124,14 +124,17 @@ uint64_t ConfigScreen::PageSignature() const {
     return h;
 }
 
-void ConfigScreen::HandleInputPage1() {
+bool ConfigScreen::PollPointerMove() {
     g_input.Poll();
-    if (g_input.MouseMoved(g_app.mainWindow)) {
-        previous = hovered;
-        hovered = cursor = g_input.ZoneAt(g_app.mainWindow);
-        BeginDrag();
-        return;
-    }
+    if (!g_input.MouseMoved(g_app.mainWindow)) return false;
+    previous = hovered;
+    hovered = cursor = g_input.ZoneAt(g_app.mainWindow);
+    BeginDrag();
+    return true;
+}
+
+void ConfigScreen::HandleInputPage1() {
+    if (PollPointerMove()) return;
     const int32_t code = g_input.Current();
     switch (code) {
         case kInputLeftButton:

@@ -195,13 +195,7 @@ void ConfigScreen::ShowPage2() {
 }
 
 void ConfigScreen::HandleInputPage2() {
-    g_input.Poll();
-    if (g_input.MouseMoved(g_app.mainWindow)) {
-        previous = hovered;
-        hovered = cursor = g_input.ZoneAt(g_app.mainWindow);
-        BeginDrag();
-        return;
-    }
+    if (PollPointerMove()) return;
     const int32_t code = g_input.Current();
     switch (code) {
         case kInputLeftButton:

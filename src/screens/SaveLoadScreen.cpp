@@ -157,13 +157,17 @@ void SaveLoadScreen::RedrawDialog() {
     if (g_app.display != nullptr) g_app.display->PresentAll();
 }
 
+bool SaveLoadScreen::FollowPointer() {
+    const int32_t zone = g_input.ZoneAt(g_app.mainWindow);
+    const bool changed = zone != hoverId;
+    hoverId = focusId = zone;
+    return changed;
+}
+
 void SaveLoadScreen::HandleInput() {
     g_input.Poll();
     if (g_input.MouseMoved(g_app.mainWindow)) {
-        const int32_t zone = g_input.ZoneAt(g_app.mainWindow);
-        const bool changed = zone != hoverId;
-        hoverId = focusId = zone;
-        if (changed) Redraw();
+        if (FollowPointer()) Redraw();
         return;
     }
     const int32_t code = g_input.Current();
@@ -200,12 +204,7 @@ void SaveLoadScreen::HandleInput() {
         case 'F':
         case 'W': HandleDisplayKey(code); break;
         default:
-            if (focusId == -1) {
-                const int32_t zone = g_input.ZoneAt(g_app.mainWindow);
-                const bool changed = zone != hoverId;
-                hoverId = focusId = zone;
-                if (changed) Redraw();
-            }
+            if (focusId == -1 && FollowPointer()) Redraw();
             break;
     }
 }
@@ -213,10 +212,7 @@ void SaveLoadScreen::HandleInput() {
 void SaveLoadScreen::HandleDialogInput() {
     g_input.Poll();
     if (g_input.MouseMoved(g_app.mainWindow)) {
-        const int32_t zone = g_input.ZoneAt(g_app.mainWindow);
-        const bool changed = zone != hoverId;
-        hoverId = focusId = zone;
-        if (changed) RedrawDialog();
+        if (FollowPointer()) RedrawDialog();
         return;
     }
     const int32_t code = g_input.Current();
@@ -240,12 +236,7 @@ void SaveLoadScreen::HandleDialogInput() {
         case 'W': HandleDisplayKey(code); break;
         default:
             // Page keys and the wheel change nothing while a question is open.
-            if (focusId == -1) {
-                const int32_t zone = g_input.ZoneAt(g_app.mainWindow);
-                const bool changed = zone != hoverId;
-                hoverId = focusId = zone;
-                if (changed) RedrawDialog();
-            }
+            if (focusId == -1 && FollowPointer()) RedrawDialog();
             break;
     }
 }

@@ -47,6 +47,8 @@ public:
     void DrawDialog(PixelSurface* target, int32_t hover);
     void HandleInput();
     void HandleDialogInput();
+    // Hover and focus follow the zone under the pointer; true when the hover changed.
+    bool FollowPointer();
     // 1 when the list is to be redrawn.
     int Activate(int32_t id);
     void ClickSlot();
