@@ -5,20 +5,7 @@
 # Run after make-demo-pictures.sh: the thumbnails are made from the pictures in demo/cg.
 # Usage: tools/make-demo-gallery-pictures.sh PATH/TO/velmo-tool   (writes demo/cg/*.mrp)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-tool="${1:?usage: make-demo-gallery-pictures.sh VELMO_TOOL}"
-command -v convert >/dev/null || { echo "ImageMagick is needed: apt-get install imagemagick" >&2; exit 1; }
-out="$top/demo/cg"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-
-gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-mincho=/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf
-
-mrp() {  # NAME: $work/NAME.png into demo/cg/NAME.mrp
-  "$tool" png2mrp "$work/$1.png" "$out/$1.mrp"
-}
+source "$(dirname "$0")/demo-common.sh" "$@"
 
 # Event pictures of the weather scenes.
 event() {  # NAME FROM TO LABEL DRAW...

@@ -4,17 +4,7 @@
 # looping lighthouse lamp. ImageMagick draws them, velmo-tool converts them to the container.
 # Usage: tools/make-demo-overlay-pictures.sh PATH/TO/velmo-tool   (writes demo/cg/*.mrp)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-tool="${1:?usage: make-demo-overlay-pictures.sh VELMO_TOOL}"
-command -v convert >/dev/null || { echo "ImageMagick is needed: apt-get install imagemagick" >&2; exit 1; }
-out="$top/demo/cg"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-mincho=/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf
-
-mrp() { "$tool" png2mrp "$work/$1.png" "$out/$1.mrp"; }
+source "$(dirname "$0")/demo-common.sh" "$@"
 
 # Click-wait cursor, 64x16: two 16x16 frames (a pointer down, the same a little lower and
 # brighter), then their masks (white where the frame shows).

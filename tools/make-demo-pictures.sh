@@ -4,20 +4,7 @@
 # easy to read; a little lettering keeps them pleasant to look at.
 # Usage: tools/make-demo-pictures.sh PATH/TO/velmo-tool   (writes demo/cg/*.mrp)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-tool="${1:?usage: make-demo-pictures.sh VELMO_TOOL}"
-command -v convert >/dev/null || { echo "ImageMagick is needed: apt-get install imagemagick" >&2; exit 1; }
-out="$top/demo/cg"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-
-gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-mincho=/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf
-
-mrp() {  # NAME: convert $work/NAME.png into demo/cg/NAME.mrp
-  "$tool" png2mrp "$work/$1.png" "$out/$1.mrp"
-}
+source "$(dirname "$0")/demo-common.sh" "$@"
 
 # Logo and warning.
 convert -size 800x600 gradient:'#1d2b53-#7e2553' \

@@ -4,14 +4,7 @@
 # picture of a slot without thumbnail and the info panel with its mask.
 # Usage: tools/make-demo-saveload.sh PATH/TO/velmo-tool   (writes demo/cg/p_save.mrp, p_load.mrp)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-tool="${1:?usage: make-demo-saveload.sh VELMO_TOOL}"
-command -v convert >/dev/null || { echo "ImageMagick is needed: apt-get install imagemagick" >&2; exit 1; }
-out="$top/demo/cg"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+source "$(dirname "$0")/demo-common.sh" "$@"
 
 parts() {  # NAME TITLE MODE-LABEL PAGE-COLOUR ACCENT
   local name=$1 title=$2 mode=$3 colour=$4 accent=$5

@@ -3,12 +3,7 @@
 # buttons in three looks, the font list buttons, the top buttons and the slider knob.
 # Usage: tools/make-demo-settings-pictures.sh PATH/TO/velmo-tool   (writes demo/cg/p_config.mrp)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-tool="${1:?usage: make-demo-settings-pictures.sh VELMO_TOOL}"
-out="$top/demo/cg"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+source "$(dirname "$0")/demo-common.sh" "$@"
 
 args=()
 # Page 1: row labels, slider bars, the font name and list boxes, the preview's backdrop.
