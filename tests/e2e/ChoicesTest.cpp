@@ -28,6 +28,7 @@
 #include "script/SelectWindow.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ constexpr int kChoiceY[3] = {125, 225, 325};
 constexpr uint32_t kTitleUp = 8500;
 // The first line is whole by then; the click runs on into the choice.
 constexpr uint32_t kAtChoice = kTitleUp + 400;
-
-void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(colour, nullptr);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
 
 GameScreen* Game() { return static_cast<GameScreen*>(g_app.GetScreen(kScreenGame)); }
 
@@ -110,8 +103,7 @@ protected:
         driver.At(at, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
     }
     void ClickAt(uint32_t at, int x, int y) {
-        MoveTo(at - 40, x, y);
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     // A new game whose first line is clicked through into the choice.
     void ToChoice() {

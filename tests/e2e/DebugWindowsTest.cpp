@@ -23,8 +23,10 @@
 #include "platform/TestInput.h"
 #include "script/Script.h"
 #include "support/GameDriver.h"
+#include "support/SettingsRecord.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -49,22 +51,6 @@ std::string Text(platform::WindowHandle dialog, int32_t id) {
     char text[1100];
     platform::GetDlgItemText(dialog, id, text, sizeof(text));
     return text;
-}
-
-void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(colour, nullptr);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
-
-std::vector<unsigned char> Unwrap(const std::string& framed) {
-    std::string plain = framed + ".plain";
-    std::string command = std::string("'") + VELMO_TOOL_PATH + "' unscramble '" + framed + "' '" + plain + "'";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return ReadWholeFile(plain);
 }
 
 }  // namespace

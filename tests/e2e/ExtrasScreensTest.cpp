@@ -32,10 +32,12 @@
 #include "script/Script.h"
 #include "sound/SoundFixtures.h"
 #include "sound/SoundManager.h"
+#include "support/BackPixel.h"
 #include "support/GameDriver.h"
 #include "support/StandInOpener.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -49,29 +51,14 @@ uint32_t Colour(int k) {
     return 0x00200020u * static_cast<uint32_t>(1 + k % 7) | static_cast<uint32_t>((0x10 + 7 * k) % 256) << 8;
 }
 
-using Painter = std::function<void(PixelSurface*)>;
 
 void FillRect(PixelSurface* s, int left, int top, int right, int bottom, uint32_t colour) {
     const Rect r = {left, top, right, bottom};
     s->Fill(colour, &r);
 }
 
-void WritePicture(const std::string& folder, const std::string& name, int width, int height, const Painter& paint) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(0, nullptr);
-    paint(picture);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
-
 void WriteFlat(const std::string& folder, const std::string& name, int width, int height, uint32_t colour) {
     WritePicture(folder, name, width, height, [colour](PixelSurface* s) { s->Fill(colour, nullptr); });
-}
-
-uint32_t BackPixel(int x, int y) {
-    auto* pixels = static_cast<const uint32_t*>(g_app.backSurface->Lock());
-    return pixels[static_cast<size_t>(y) * g_app.backSurface->Pitch() + x];
 }
 
 // A full mask blends at 255/256: within a step of rounding.
@@ -128,8 +115,7 @@ protected:
         driver.At(at, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
     }
     void ClickAt(uint32_t at, int x, int y) {
-        MoveTo(at - 40, x, y);
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     // The trace lines that start with `prefix`, in order.
     std::vector<std::string> Lines(const std::string& prefix) const {

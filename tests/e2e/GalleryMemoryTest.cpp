@@ -26,8 +26,10 @@
 #include "screens/CgScreen.h"
 #include "screens/MemoryScreen.h"
 #include "script/Script.h"
+#include "support/BackPixel.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -48,16 +50,6 @@ int MenuY(int item) { return 212 + 36 * item + 15; }
 int CellCentreX(int cell) { return 40 + 187 * (cell % 4) + 80; }
 int CellCentreY(int cell) { return 143 + 157 * (cell / 4) + 60; }
 
-using Painter = std::function<void(PixelSurface*)>;
-
-void WritePicture(const std::string& folder, const std::string& name, int width, int height, const Painter& paint) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(0, nullptr);
-    paint(picture);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
 
 void FillRect(PixelSurface* s, int left, int top, int right, int bottom, uint32_t colour) {
     const Rect r = {left, top, right, bottom};
@@ -73,11 +65,6 @@ void PaintParts(PixelSurface* s) {
     FillRect(s, 408, 720, 572, 844, kFrameColour);
     FillRect(s, 572, 720, 736, 844, 0x00FFFFFF);
     FillRect(s, 576, 724, 732, 840, 0);
-}
-
-uint32_t BackPixel(int x, int y) {
-    auto* pixels = static_cast<const uint32_t*>(g_app.backSurface->Lock());
-    return pixels[static_cast<size_t>(y) * g_app.backSurface->Pitch() + x];
 }
 
 // A full mask blends at 255/256: within a step of rounding.
@@ -149,8 +136,7 @@ protected:
     void TearDown() override { platform::SetMessageBoxHook(nullptr); }
 
     static void ClickAt(GameDriver& driver, uint32_t at, int x, int y) {
-        driver.At(at - 40, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     // The same game started again. The first run's instance lock is still held by this process,
     // so the second run takes a lock folder of its own.

@@ -23,6 +23,7 @@
 #include "script/SelectWindow.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ constexpr int kTextY = 540;
 constexpr uint32_t kTitleUp = 8500;
 constexpr int kOlderPageX = 760, kOlderPageY = 150;
 constexpr int kNewerPageX = 760, kNewerPageY = 390;
-
-void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(colour, nullptr);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
 
 std::vector<uint32_t> Pixels(PixelSurface* surface, const Rect& area) {
     std::vector<uint32_t> out;
@@ -74,8 +67,7 @@ protected:
         std::memset(g_systemSettings.data.readMarks, 0, sizeof g_systemSettings.data.readMarks);
     }
     void ClickAt(uint32_t at, int x, int y) {
-        driver.At(at - 40, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     GameDriver driver;
 };

@@ -119,8 +119,7 @@ protected:
         std::memset(g_systemSettings.data.readMarks, 0, sizeof g_systemSettings.data.readMarks);
     }
     void ClickAt(uint32_t at, int x, int y) {
-        driver.At(at - 40, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     void NewGame() { ClickAt(kTitleUp, kNewGameX, kNewGameY); }
     GameDriver driver;

@@ -26,6 +26,7 @@
 #include "script/Script.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ constexpr uint32_t kMovieLength = 3000;
 struct Area {
     int left, top, right, bottom;
 };
-
-void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(colour, nullptr);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
 
 std::vector<uint32_t> Shown() {
     std::vector<uint32_t> pixels(800 * 600, 0);

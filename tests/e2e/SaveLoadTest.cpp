@@ -35,6 +35,7 @@
 #include "support/GameDriver.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ const char kStory[] =
     "case \"二つ目\"\r\n  \"二つ目の行。\"\r\n  break\r\n"
     "endselect\r\n"
     "\"後の行。\"\r\n";
-
-void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(colour, nullptr);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
 
 GameScreen* Game() { return static_cast<GameScreen*>(g_app.GetScreen(kScreenGame)); }
 SaveLoadScreen* Slots() { return static_cast<SaveLoadScreen*>(g_app.GetScreen(kScreenSaveLoad)); }
@@ -135,8 +128,7 @@ protected:
         std::memset(data.readMarks, 0, sizeof data.readMarks);
     }
     static void ClickAt(GameDriver& driver, uint32_t at, int x, int y) {
-        driver.At(at - 40, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     std::string SavePath() const { return folder.File("velmo_save.sav"); }
 

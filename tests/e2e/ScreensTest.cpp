@@ -22,6 +22,7 @@
 #include "screens/GameScreen.h"
 #include "screens/TitleScreen.h"
 #include "script/Script.h"
+#include "support/BackPixel.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
 
@@ -66,11 +67,6 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
-uint32_t BackPixel(int x, int y) {
-    auto* pixels = static_cast<const uint32_t*>(g_app.backSurface->Lock());
-    return pixels[static_cast<size_t>(y) * g_app.backSurface->Pitch() + x];
-}
-
 GameScreen* Game() { return static_cast<GameScreen*>(g_app.GetScreen(kScreenGame)); }
 TitleScreen* Title() { return static_cast<TitleScreen*>(g_app.GetScreen(kScreenTitle)); }
 
@@ -108,8 +104,7 @@ protected:
     // The mouse comes to rest on the spot before it clicks, as a player's does: the menus
     // take a step that moved the mouse as a hover and nothing else.
     void ClickAt(uint32_t at, int x, int y) {
-        driver.At(at - 40, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     // New game from the title at `at`.
     void NewGame(uint32_t at) { ClickAt(at, kNewGameX, kNewGameY); }

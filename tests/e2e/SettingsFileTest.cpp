@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "support/GameDriver.h"
+#include "support/SettingsRecord.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -32,19 +33,6 @@ void PlayOnce(GameDriver& driver, uint32_t clockStart = 1000) {
 }
 
 // The record inside the file, unwrapped with the developer tool.
-std::vector<unsigned char> Unwrap(const std::string& framed) {
-    std::string plain = framed + ".plain";
-    std::string command = std::string("'") + VELMO_TOOL_PATH + "' unscramble '" + framed + "' '" + plain + "'";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return ReadWholeFile(plain);
-}
-
-int32_t Int32At(const std::vector<unsigned char>& r, size_t offset) {
-    return static_cast<int32_t>(r[offset] | r[offset + 1] << 8 | r[offset + 2] << 16 |
-                                static_cast<uint32_t>(r[offset + 3]) << 24);
-}
-
 void ExpectDefaultRecord(const std::vector<unsigned char>& r) {
     ASSERT_EQ(r.size(), 59300u);
     EXPECT_EQ(Int32At(r, 0x8C), 20);  // text speed

@@ -21,6 +21,7 @@
 #include "platform/MessageBox.h"
 #include "screens/ConfigScreen.h"
 #include "support/GameDriver.h"
+#include "support/SettingsRecord.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -29,19 +30,6 @@ constexpr uint32_t kTitleUp = 8500;
 constexpr int kSettingsItemY = 212 + 36 * 5 + 15;
 // The page is up once its cross-fade has played.
 constexpr uint32_t kPageSettle = 1500;
-
-std::vector<unsigned char> Unwrap(const std::string& framed) {
-    std::string plain = framed + ".plain";
-    std::string command = std::string("'") + VELMO_TOOL_PATH + "' unscramble '" + framed + "' '" + plain + "'";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return ReadWholeFile(plain);
-}
-
-int32_t Int32At(const std::vector<unsigned char>& r, size_t offset) {
-    return static_cast<int32_t>(r[offset] | r[offset + 1] << 8 | r[offset + 2] << 16 |
-                                static_cast<uint32_t>(r[offset + 3]) << 24);
-}
 
 ConfigScreen* Settings() { return static_cast<ConfigScreen*>(g_app.GetScreen(kScreenConfig)); }
 

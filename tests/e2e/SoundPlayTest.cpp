@@ -29,6 +29,7 @@
 #include "support/GameDriver.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplay.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ constexpr int kTextX = 400;
 constexpr int kTextY = 540;
 constexpr uint32_t kTitleUp = 8500;
 constexpr int32_t kVoiceHandle = 0x10000;
-
-void WritePicture(const std::string& folder, const char* name, int width, int height, uint32_t colour) {
-    TestDisplay display;
-    PixelSurface* picture = display.Surface(width, height);
-    picture->Fill(colour, nullptr);
-    PngCodec codec;
-    codec.SaveContainer((folder + "/cg/" + name + ".mrp").c_str(), picture);
-}
 
 void WriteTone(const std::string& path, int rate, int channels, double hz, double seconds, double amplitude) {
     const uint32_t frames = static_cast<uint32_t>(rate * seconds);
@@ -104,8 +97,7 @@ protected:
         v.musicMute = 0;
     }
     void ClickAt(uint32_t at, int x, int y) {
-        driver.At(at - 40, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-        driver.Click(at, x, y);
+        driver.MoveThenClick(at, x, y);
     }
     GameDriver driver;
     std::vector<std::string> trace;

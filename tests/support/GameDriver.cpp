@@ -135,6 +135,11 @@ void GameDriver::Click(uint32_t at, int x, int y) {
     Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, false); });
 }
 
+void GameDriver::MoveThenClick(uint32_t at, int x, int y) {
+    At(at - 40, [x, y] { platform::InjectMouseMove(Window(), x, y, false); });
+    Click(at, x, y);
+}
+
 void GameDriver::RightClick(uint32_t at, int x, int y) {
     Add(at, [x, y] {
         platform::InjectMouseMove(Window(), x, y, false);

@@ -20,6 +20,7 @@ public:
 
     // Script of input; times are milliseconds of the manual clock, which starts at 1000.
     void Click(uint32_t at, int x, int y);  // move there, press, release 50 ms later
+    void MoveThenClick(uint32_t at, int x, int y);  // a pointer move 40 ms before the Click
     void RightClick(uint32_t at, int x, int y);
     void Key(uint32_t at, uint32_t virtualKey);  // press, release 50 ms later
     void AltKey(uint32_t at, uint32_t virtualKey);
