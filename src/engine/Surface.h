@@ -138,7 +138,11 @@ public:
     virtual int BlitAlternate(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) = 0;
     // DissolveStep for every step from first to end − 1; 2 when end < first.
     virtual int DissolveSteps(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t first,
-                              int32_t end) = 0;
+                              int32_t end) {
+        if (end < first) return kStatusBadArgument;
+        for (int32_t step = first; step < end; ++step) DissolveStep(x, y, source, sourceRect, step);
+        return kStatusOk;
+    }
     // One of 16 interleaved subsets (4 × 4 cells); 2 for a step outside 0 to 15.
     virtual int DissolveStep(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t step) = 0;
     virtual int AddImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) = 0;
@@ -229,8 +233,6 @@ public:
     int BlitKeyLevel(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t key,
                      uint32_t levels) override;
     int BlitAlternate(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;
-    int DissolveSteps(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t first,
-                      int32_t end) override;
     int DissolveStep(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t step) override;
     int AddImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;
     int SubImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;

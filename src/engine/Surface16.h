@@ -48,8 +48,6 @@ public:
     int BlitKeyLevel(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t key,
                      uint32_t levels) override;
     int BlitAlternate(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;
-    int DissolveSteps(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t first,
-                      int32_t end) override;
     int DissolveStep(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t step) override;
     int AddImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;
     int SubImage(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;

@@ -2,22 +2,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/DissolveCells.h"
 #include "engine/Surface16.h"
 #include "engine/Surface16Tables.h"
 
 using namespace pixel16;
 
 namespace {
-
-// The same sixteen subsets of each 4 × 4 cell as on 32-bit pixels.
-struct DissolveOffset {
-    int32_t column;
-    int32_t row;
-};
-constexpr DissolveOffset kDissolveOffsets[16] = {
-    {1, 1}, {3, 3}, {1, 3}, {3, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
-    {1, 0}, {3, 2}, {1, 2}, {3, 0}, {0, 1}, {2, 3}, {0, 3}, {2, 1},
-};
 
 template <typename Op>
 void EachPair(const PixelArea16& a, Op op) {
@@ -98,24 +89,12 @@ int Surface16::BlitAlternate(int32_t x, int32_t y, Surface* source, const Rect* 
     return EndArea(source, nullptr);
 }
 
-int Surface16::DissolveSteps(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t first,
-                             int32_t end) {
-    if (end < first) return kStatusBadArgument;
-    for (int32_t step = first; step < end; ++step) DissolveStep(x, y, source, sourceRect, step);
-    return kStatusOk;
-}
-
 int Surface16::DissolveStep(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t step) {
     if (step < 0 || step > 15) return kStatusBadArgument;
     PixelArea16 a;
     int status = BeginBlitArea(x, y, source, sourceRect, &a);
     if (status != -1) return status;
-    const DissolveOffset offset = kDissolveOffsets[step];
-    for (int32_t j = offset.row; j < a.height; j += 4) {
-        uint16_t* d = a.dest + static_cast<ptrdiff_t>(j) * a.destPitch;
-        const uint16_t* s = a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch;
-        for (int32_t i = offset.column; i < a.width; i += 4) d[i] = s[i];
-    }
+    CopyDissolveCells(a, step);
     return EndArea(source, nullptr);
 }
 

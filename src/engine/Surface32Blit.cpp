@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/DissolveCells.h"
 #include "engine/PixelKernels.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
@@ -10,17 +11,6 @@
 using namespace pixel;
 
 namespace {
-
-// Column and row offsets inside each 4 × 4 cell of the sixteen dissolve steps; together they
-// visit every pixel of the cell once.
-struct DissolveOffset {
-    int32_t column;
-    int32_t row;
-};
-constexpr DissolveOffset kDissolveOffsets[16] = {
-    {1, 1}, {3, 3}, {1, 3}, {3, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
-    {1, 0}, {3, 2}, {1, 2}, {3, 0}, {0, 1}, {2, 3}, {0, 3}, {2, 1},
-};
 
 // Copies on a checkerboard: row i of the area starts at offset (x + i) mod 2, x being the
 // clipped destination column of the area's first pixel.
@@ -91,24 +81,12 @@ int Surface32::BlitAlternate(int32_t x, int32_t y, Surface* source, const Rect* 
     return EndArea(source, nullptr);
 }
 
-int Surface32::DissolveSteps(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t first,
-                             int32_t end) {
-    if (end < first) return kStatusBadArgument;
-    for (int32_t step = first; step < end; ++step) DissolveStep(x, y, source, sourceRect, step);
-    return kStatusOk;
-}
-
 int Surface32::DissolveStep(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t step) {
     if (step < 0 || step > 15) return kStatusBadArgument;
     PixelArea a;
     int status = BeginBlitArea(x, y, source, sourceRect, &a);
     if (status != -1) return status;
-    const DissolveOffset offset = kDissolveOffsets[step];
-    for (int32_t j = offset.row; j < a.height; j += 4) {
-        uint32_t* d = a.dest + static_cast<ptrdiff_t>(j) * a.destPitch;
-        const uint32_t* s = a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch;
-        for (int32_t i = offset.column; i < a.width; i += 4) d[i] = s[i];
-    }
+    CopyDissolveCells(a, step);
     return EndArea(source, nullptr);
 }
 
