@@ -19,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
+#include "platform/WindowHost.h"
 #include "platform/WindowOverlay.h"
 
 namespace platform {
@@ -51,6 +52,7 @@ struct WindowRecord {
     bool repaint = false;
     bool software = false;  // SDL's software renderer
     PresentCounts counts;
+    WindowHost* host = nullptr;  // draws a hosted window (no renderer of its own here)
     std::vector<OverlayEntry> overlays;
 };
 
@@ -97,8 +99,48 @@ uint32_t ButtonBits(uint32_t sdlState) {
     return bits;
 }
 
+// The window an event names, for the events that carry one.
+uint32_t EventWindowId(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_WINDOWEVENT: return ev.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return ev.key.windowID;
+        case SDL_TEXTINPUT: return ev.text.windowID;
+        case SDL_MOUSEMOTION: return ev.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return ev.button.windowID;
+        case SDL_MOUSEWHEEL: return ev.wheel.windowID;
+        default: return ev.type >= SDL_USEREVENT ? ev.user.windowID : 0;
+    }
+}
+
+// Hosted windows see their events first; what they use up never becomes a message.
+bool HostTakes(const SDL_Event& ev) {
+    uint32_t id = EventWindowId(ev);
+    WindowHandle w = id != 0 ? FindWindow(id) : nullptr;
+    return w != nullptr && w->host != nullptr && !w->host->OnEvent(ev);
+}
+
+void RunHostedIdle() {
+    for (size_t i = 0; i < g_windows.size(); ++i) {
+        if (g_windows[i]->alive && g_windows[i]->host != nullptr) g_windows[i]->host->OnIdle();
+    }
+}
+
+// A click gives its window the keyboard, as a window manager does (and as nothing does where
+// there is none: the main window and a debug dialog would otherwise keep whichever had it).
+void ActivateOnClick(const SDL_Event& ev) {
+    if (ev.type != SDL_MOUSEBUTTONDOWN) return;
+    WindowHandle w = FindWindow(ev.button.windowID);
+    if (w == nullptr || w->focused || w->sdl == nullptr) return;
+    SDL_SetWindowInputFocus(w->sdl);
+    w->focused = true;
+}
+
 // Turns one SDL event into a window message; false when it means nothing to the game.
 bool Translate(const SDL_Event& ev, Message* out) {
+    ActivateOnClick(ev);
+    if (HostTakes(ev)) return false;
     switch (ev.type) {
         case SDL_QUIT: {
             WindowHandle w = FirstAliveWindow();
@@ -393,6 +435,8 @@ void DestroyWindow(WindowHandle window) {
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
                    g_timers.end());
     window->proc(window, WM_DESTROY, 0, 0);
+    if (window->host != nullptr) window->host->OnDestroy();
+    window->host = nullptr;
     for (OverlayEntry& overlay : window->overlays) SDL_DestroyTexture(overlay.texture);
     window->overlays.clear();
     if (window->texture) SDL_DestroyTexture(window->texture);
@@ -424,6 +468,20 @@ void ShowWindow(WindowHandle window) {
     window->focused = true;
 }
 
+WindowHandle CreateHostedWindow(SDL_Window* sdl, int width, int height, WindowProc proc, WindowHost* host) {
+    if (!g_videoStarted || sdl == nullptr || proc == nullptr) return nullptr;
+    auto record = std::make_unique<WindowRecord>();
+    record->sdl = sdl;
+    record->sdlId = SDL_GetWindowID(sdl);
+    record->width = width;
+    record->height = height;
+    record->proc = proc;
+    record->host = host;
+    record->alive = true;
+    g_windows.push_back(std::move(record));
+    return g_windows.back().get();
+}
+
 int GetMessage(Message* out) {
     for (;;) {
         if (g_quitPending) {
@@ -434,6 +492,7 @@ int GetMessage(Message* out) {
         FireDueTimers();
         if (PollTranslated(out)) return 1;
         if (TakeDueTimer(out)) return 1;
+        RunHostedIdle();
         if (IsManualClock()) {
             Timer* tick = EarliestTick();
             uint32_t musicDue = 0;

@@ -433,6 +433,7 @@ uint8_t Script::OnProgram(const ScriptOpcodeInfo& info, const Operands& ops, int
     if (mode == kScanMode) return info.opcode;
     switch (ops.items[0].value) {
         case 0:
+            g_app.FadeOutMusic(3);
             g_app.ResetCurrentScreen();
             g_input.Consume();
             g_app.SetScreen(kScreenTitle);
