@@ -1,6 +1,6 @@
 // A new player plays the bundled demo from the title to its end: the real sources compiled at
 // start-up in a folder laid out as an installed game, every line clicked through and every
-// choice taken, until the title comes back. Each chapter has its own background, a speaker's
+// choice taken, through the ending until the title comes back. Each chapter has its own background, a speaker's
 // picture stands on the stage while they talk, and no picture the story names is missing.
 #include <gtest/gtest.h>
 
@@ -123,6 +123,7 @@ TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
     std::vector<std::vector<std::string>> choices;
     bool inGame = false;
     bool backAtTitle = false;
+    bool sawEnding = false;
     size_t picks = 0;
     int32_t lastLine = -1;
     uint32_t nextClick = GameDriver::Now() + 7000;
@@ -140,6 +141,7 @@ TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
             }
             continue;
         }
+        if (screen == kScreenEnding) sawEnding = true;
         if (screen == kScreenTitle) {
             backAtTitle = true;
             break;
@@ -177,6 +179,7 @@ TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
     platform::SetMessageBoxHook(nullptr);
     ASSERT_TRUE(inGame);
     EXPECT_TRUE(backAtTitle) << "the story stopped after: " << (lines.empty() ? "" : lines.back().text);
+    EXPECT_TRUE(sawEnding);  // the staff roll leads back to the title
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(picks, std::size(kPicks));
 
