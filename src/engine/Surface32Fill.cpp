@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/PixelKernels.h"
+#include "engine/PixelKernelsAvx2.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 
@@ -256,6 +257,7 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
     RowRun runs[kTile];
     const ptrdiff_t sourcePitch = info.pitch;
     const ptrdiff_t destPitch = destination->Pitch();
+    const bool wide = avx2::Available();
     for (int32_t top = 0; top < rows; top += kTile) {
         const int32_t tileRows = std::min(kTile, rows - top);
         for (int32_t k = 0; k < tileRows; ++k) {
@@ -321,6 +323,13 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
                 for (; b > a && negative(b - 1); --b) sample(b - 1, true);
                 int64_t x = fx + static_cast<int64_t>(a - from) * stepX;
                 int64_t y = fy + static_cast<int64_t>(a - from) * stepY;
+                if (wide && b > a) {
+                    const int32_t done = avx2::RotateRow(row + a, picture, static_cast<int32_t>(sourcePitch), x, y,
+                                                         stepX, stepY, b - a);
+                    a += done;
+                    x += static_cast<int64_t>(done) * stepX;
+                    y += static_cast<int64_t>(done) * stepY;
+                }
                 for (int32_t j = a; j < b; ++j, x += stepX, y += stepY) {
                     row[j] = picture[(y >> 32) * sourcePitch + (x >> 32)];
                 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/PixelKernelsAvx2.h"
 #include "engine/PixelTestSupport.h"
 
 namespace {
@@ -205,6 +206,26 @@ TEST(Surface32Fill, BlurAveragesSamplesOfTheSource) {
     EXPECT_EQ(dest->Blur(0, nullptr, nullptr, 1), kStatusBadArgument);  // scalars first
     EXPECT_EQ(dest->Blur(2, nullptr, nullptr, 1), kStatusNullPointer);
     EXPECT_EQ(dest->Blur(2, source, nullptr, 0), kStatusBadArgument);
+}
+
+// The eight-pixel steps read exactly the pixels the one-by-one loop reads, at every kind of turn.
+TEST(Surface32Fill, RotateIsTheSameWithAndWithoutWideSteps) {
+    PixelTestBench bench;
+    PixelSurface* picture = bench.Make(83, 61);
+    for (int32_t y = 0; y < 61; ++y)
+        for (int32_t x = 0; x < 83; ++x) Get::Set(picture, x, y, static_cast<uint32_t>(y * 1000 + x));
+    for (float angle : {0.0f, 0.3f, 1.5708f, 2.2f, 3.1416f, 4.0f, 5.9f, -0.7f}) {
+        PixelSurface* wide = bench.Make(83, 61, 1);
+        PixelSurface* narrow = bench.Make(83, 61, 1);
+        pixel::avx2::Allow(true);
+        ASSERT_EQ(picture->Rotate(wide, angle, 0), kStatusOk);
+        pixel::avx2::Allow(false);
+        ASSERT_EQ(picture->Rotate(narrow, angle, 0), kStatusOk);
+        pixel::avx2::Allow(true);
+        for (int32_t y = 0; y < 61; ++y)
+            for (int32_t x = 0; x < 83; ++x)
+                ASSERT_EQ(Get::Get(wide, x, y), Get::Get(narrow, x, y)) << angle << " at " << x << "," << y;
+    }
 }
 
 TEST(Surface32Fill, RotateSamplesThePictureAboutItsCentre) {
