@@ -258,6 +258,9 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
     const ptrdiff_t sourcePitch = info.pitch;
     const ptrdiff_t destPitch = destination->Pitch();
     const bool wide = avx2::Available();
+    // The eight-pixel steps fetch the lines they will sample ahead themselves: they go along
+    // whole rows, which the processor also streams best.
+    const int32_t tileWidth = wide ? std::max(columns, 1) : kTile;
     for (int32_t top = 0; top < rows; top += kTile) {
         const int32_t tileRows = std::min(kTile, rows - top);
         for (int32_t k = 0; k < tileRows; ++k) {
@@ -298,8 +301,8 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
             }
             runs[k] = {firstX, firstY, begin, end};
         }
-        for (int32_t left = 0; left < columns; left += kTile) {
-            const int32_t right = std::min(columns, left + kTile);
+        for (int32_t left = 0; left < columns; left += tileWidth) {
+            const int32_t right = std::min(columns, left + tileWidth);
             for (int32_t k = 0; k < tileRows; ++k) {
                 const RowRun& run = runs[k];
                 const int32_t from = std::max(left, run.begin), until = std::min(right, run.end);
