@@ -288,6 +288,7 @@ int Surface32::BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rect* 
     area->destPitch = info.pitch;
     area->sourcePitch = source->Pitch();
     area->column = x;
+    area->row = y;
     area->dest = pixels + (draws ? static_cast<ptrdiff_t>(y) * info.pitch + x : 0);
     area->source = from + (draws ? static_cast<ptrdiff_t>(r.top) * source->Pitch() + r.left : 0);
     return -1;

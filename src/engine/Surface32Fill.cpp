@@ -220,7 +220,9 @@ int Surface32::Blur(int32_t radius, Surface* source, const Rect* rect, int32_t s
     return Unlock();
 }
 
-int Surface32::Rotate(Surface* destination, float angle, int32_t) {
+int Surface32::Rotate(Surface* destination, float angle, int32_t) { return RotateInBands(destination, angle, nullptr, nullptr); }
+
+int Surface32::RotateInBands(Surface* destination, float angle, RowsDrawn drawn, void* context) {
     auto* picture = static_cast<const uint32_t*>(Lock());
     if (picture == nullptr) return info.lastStatus;
     if (destination == nullptr) {
@@ -338,6 +340,7 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
                 }
             }
         }
+        if (drawn != nullptr) drawn(context, top, top + tileRows);
     }
     destination->Unlock();
     return Unlock();
