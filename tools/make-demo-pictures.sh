@@ -215,4 +215,7 @@ bash "$top/tools/make-demo-saveload.sh" "$tool"
 
 # The gallery, the scene memory and the weather: their own script, made from the pictures above.
 bash "$top/tools/make-demo-gallery-pictures.sh" "$tool"
+
+# The music room, the series page and the ending: their own script.
+bash "$top/tools/make-demo-extras-pictures.sh" "$tool"
 echo "pictures written to $out"

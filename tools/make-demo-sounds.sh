@@ -98,3 +98,6 @@ track "$top/demo/bgm/02.eog" 6 0.375 "100 200 240 300" \
   "392 0 466.16 0 587.33 523.25 466.16 0 392 0 349.23 0 392 0 0 0"
 
 du -ch "$top/demo/voice/velmo_wave.pck" "$top"/demo/bgm/*.eog | tail -1
+
+# The music room's and the ending's tracks 3, 4 and 6: their own script.
+bash "$top/tools/make-demo-extras-music.sh" "$tool"

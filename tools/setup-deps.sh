@@ -7,10 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libimgui-dev libstb-dev
+  libimgui-dev libstb-dev libx11-dev
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang imagemagick
+  ffmpeg
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 

@@ -93,6 +93,8 @@ int Application::Init(void* instanceHandle, void* previous, const char* command,
 }
 
 void Application::Release() {
+    // Movies show over the main window; they go before it does.
+    ShutdownMovies();
     delete[] commandLine;
     commandLine = nullptr;
     if (display != nullptr) {

@@ -3,6 +3,7 @@
 // and movies, and the table of screens with the current one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/Screen.h"
 #include "engine/DisplayDevice.h"
@@ -85,14 +86,20 @@ public:
     // Releases the old music channel and makes the new one for `path`, at the music level.
     void StartTrackChannel(const String& path);
 
-    // Movies: PollMovie is 1 while a movie plays; slot −1 names every slot.
-    int PollMovie();
-    void StopMovies(int32_t slot);
-    void ReleaseMovie(int32_t slot);
-    // Restoring a saved game's looping cut movie; `area` is x, y, width, height or null.
+    // Movies. Files come from the movie folder, else the data disc; the area is x, y, width
+    // and height (four values), none plays over the whole window. PollMovie is 1 while a movie
+    // plays in any slot; slot −1 names every slot. The rate is in tenths. ReleaseMovie forgets
+    // the recorded looping movie too.
     void InitMovies();
+    int PlayMovie(const char* file, const int32_t* area, int32_t slot);
     int PlayLoopMovie(const char* file, const int32_t* area, int32_t slot);
-    // Ends movie playback before the game leaves for a sub-screen.
+    int PollMovie();
+    void SetMovieRate(int32_t slot, int32_t tenths);
+    void ToggleMoviePause(int32_t slot);
+    void StopMovies(int32_t slot);
+    void ShutdownMovies();
+    void ReleaseMovie(int32_t slot);
+    // Before a switch to the settings or save/load screen.
     void FinishMovie();
 
     // Copies the back surface into work surface 0 (the picture under a dialog or the log).
@@ -145,4 +152,7 @@ public:
 
 private:
     bool quitRequested_ = false;
+    int32_t PlayMovieFrom(const char* file, const int32_t* area, int32_t slot, bool looping);
+    int32_t StartMovieAt(const std::string& path, const int32_t* area, int32_t slot, bool looping);
+    int32_t moviePauseToggles_ = 0;
 };

@@ -13,11 +13,13 @@
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"
+#include "engine/Display16.h"
 #include "effects/EffectPlayer.h"
 #include "effects/EnvironmentEffect.h"
 #include "effects/ScreenOverlay.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
+#include "platform/Dialog.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Keys.h"
@@ -210,6 +212,11 @@ int Application::SetupDisplay(platform::WindowHandle window, int32_t width, int3
     int desktopBits = platform::GetDesktopBitsPerPixel();
     if (desktopBits <= 16) {
         bitsPerPixel = 16;
+        if (display == nullptr) display = new (std::nothrow) Display16;
+        if (display != nullptr) {
+            DisplayDesc desc = {kDisplayDescSize, 0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 16, window};
+            display->Init(&desc);
+        }
         g_antiAlias = 0;
         platform::MessageBox(window,
                              "このゲームは、フルカラーでプレイすることを前提としているため、現在の設定では、正しくプレイできません。"
@@ -380,8 +387,12 @@ int ProgramStart(const char* commandLine) {
     g_messageWindow.SetBaseFace(g_systemSettings.data.fontFace);
     if (mode == 1 || mode == 6) {
         Trace("FlagWindow::Init");
-        g_flagWindow.Init(nullptr);
+        g_flagWindow.Init(platform::CreateDialog(&FlagWindowTemplate(), window, FlagWindowProc));
         g_flagWindow.RefreshAll();
+    }
+    if (mode == 5 || mode == 6) {
+        Trace("ScenarioWindow");
+        g_script.scenarioWindow = platform::CreateDialog(&ScenarioWindowTemplate(), window, ScenarioWindowProc);
     }
     Trace("Application::CentreWindow");
     g_app.CentreWindow();
@@ -443,6 +454,7 @@ void ProgramShutdown() {
     g_app.Release();
     Trace("FlagWindow::Release");
     g_flagWindow.Release();
+    g_script.scenarioWindow = nullptr;  // the dialog dies with the video
     Trace("RestoreDisplayMode");
     RestoreDisplayMode();
 }

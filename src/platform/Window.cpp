@@ -19,8 +19,18 @@
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
 #include "platform/Text.h"
+#include "platform/WindowHost.h"
+#include "platform/WindowOverlay.h"
 
 namespace platform {
+
+// An overlay attached to a window: its texture and where it is drawn.
+struct OverlayEntry {
+    WindowOverlay* source = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect area{0, 0, 0, 0};
+    bool hasPicture = false;
+};
 
 struct WindowRecord {
     SDL_Window* sdl = nullptr;
@@ -42,6 +52,8 @@ struct WindowRecord {
     bool repaint = false;
     bool software = false;  // SDL's software renderer
     PresentCounts counts;
+    WindowHost* host = nullptr;  // draws a hosted window (no renderer of its own here)
+    std::vector<OverlayEntry> overlays;
 };
 
 namespace {
@@ -87,8 +99,48 @@ uint32_t ButtonBits(uint32_t sdlState) {
     return bits;
 }
 
+// The window an event names, for the events that carry one.
+uint32_t EventWindowId(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_WINDOWEVENT: return ev.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return ev.key.windowID;
+        case SDL_TEXTINPUT: return ev.text.windowID;
+        case SDL_MOUSEMOTION: return ev.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return ev.button.windowID;
+        case SDL_MOUSEWHEEL: return ev.wheel.windowID;
+        default: return ev.type >= SDL_USEREVENT ? ev.user.windowID : 0;
+    }
+}
+
+// Hosted windows see their events first; what they use up never becomes a message.
+bool HostTakes(const SDL_Event& ev) {
+    uint32_t id = EventWindowId(ev);
+    WindowHandle w = id != 0 ? FindWindow(id) : nullptr;
+    return w != nullptr && w->host != nullptr && !w->host->OnEvent(ev);
+}
+
+void RunHostedIdle() {
+    for (size_t i = 0; i < g_windows.size(); ++i) {
+        if (g_windows[i]->alive && g_windows[i]->host != nullptr) g_windows[i]->host->OnIdle();
+    }
+}
+
+// A click gives its window the keyboard, as a window manager does (and as nothing does where
+// there is none: the main window and a debug dialog would otherwise keep whichever had it).
+void ActivateOnClick(const SDL_Event& ev) {
+    if (ev.type != SDL_MOUSEBUTTONDOWN) return;
+    WindowHandle w = FindWindow(ev.button.windowID);
+    if (w == nullptr || w->focused || w->sdl == nullptr) return;
+    SDL_SetWindowInputFocus(w->sdl);
+    w->focused = true;
+}
+
 // Turns one SDL event into a window message; false when it means nothing to the game.
 bool Translate(const SDL_Event& ev, Message* out) {
+    ActivateOnClick(ev);
+    if (HostTakes(ev)) return false;
     switch (ev.type) {
         case SDL_QUIT: {
             WindowHandle w = FirstAliveWindow();
@@ -399,6 +451,10 @@ void DestroyWindow(WindowHandle window) {
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
                    g_timers.end());
     window->proc(window, WM_DESTROY, 0, 0);
+    if (window->host != nullptr) window->host->OnDestroy();
+    window->host = nullptr;
+    for (OverlayEntry& overlay : window->overlays) SDL_DestroyTexture(overlay.texture);
+    window->overlays.clear();
     if (window->texture) SDL_DestroyTexture(window->texture);
     if (window->renderer) SDL_DestroyRenderer(window->renderer);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -407,12 +463,18 @@ void DestroyWindow(WindowHandle window) {
     window->sdl = nullptr;
 }
 
-SDL_Window* SdlWindowOf(WindowHandle window) {
-    if (window == nullptr) window = FirstAliveWindow();
-    return window != nullptr && window->alive ? window->sdl : nullptr;
+bool IsWindowAlive(WindowHandle window) {
+    // Looked up rather than read, so that a handle kept past ShutdownVideo is simply dead.
+    for (auto& w : g_windows) {
+        if (w.get() == window) return w->alive;
+    }
+    return false;
 }
 
-bool IsWindowAlive(WindowHandle window) { return window != nullptr && window->alive; }
+SDL_Window* SdlWindowOf(WindowHandle window) {
+    if (window == nullptr) window = FirstAliveWindow();
+    return IsWindowAlive(window) ? window->sdl : nullptr;
+}
 
 void ShowWindow(WindowHandle window) {
     if (!IsWindowAlive(window)) return;
@@ -420,6 +482,20 @@ void ShowWindow(WindowHandle window) {
     SDL_RaiseWindow(window->sdl);
     // Dummy and offscreen drivers never report focus; a shown window counts as active there.
     window->focused = true;
+}
+
+WindowHandle CreateHostedWindow(SDL_Window* sdl, int width, int height, WindowProc proc, WindowHost* host) {
+    if (!g_videoStarted || sdl == nullptr || proc == nullptr) return nullptr;
+    auto record = std::make_unique<WindowRecord>();
+    record->sdl = sdl;
+    record->sdlId = SDL_GetWindowID(sdl);
+    record->width = width;
+    record->height = height;
+    record->proc = proc;
+    record->host = host;
+    record->alive = true;
+    g_windows.push_back(std::move(record));
+    return g_windows.back().get();
 }
 
 int GetMessage(Message* out) {
@@ -432,6 +508,7 @@ int GetMessage(Message* out) {
         FireDueTimers();
         if (PollTranslated(out)) return 1;
         if (TakeDueTimer(out)) return 1;
+        RunHostedIdle();
         if (IsManualClock()) {
             Timer* tick = EarliestTick();
             uint32_t musicDue = 0;
@@ -609,6 +686,34 @@ bool IsFullScreen(WindowHandle window) { return IsWindowAlive(window) && window-
 
 namespace {
 
+// Takes the overlays' new pictures into their textures; true when any changed.
+bool UploadOverlayPictures(WindowHandle window) {
+    bool changed = false;
+    for (OverlayEntry& overlay : window->overlays) {
+        int pitch = 0;
+        const uint32_t* picture = overlay.source->TakeNewPicture(&pitch);
+        if (picture == nullptr || pitch <= 0) continue;
+        SDL_UpdateTexture(overlay.texture, nullptr, picture, pitch * static_cast<int>(sizeof(uint32_t)));
+        overlay.hasPicture = true;
+        changed = true;
+    }
+    return changed;
+}
+
+void DrawOverlays(WindowHandle window) {
+    for (const OverlayEntry& overlay : window->overlays) {
+        if (overlay.hasPicture) SDL_RenderCopy(window->renderer, overlay.texture, nullptr, &overlay.area);
+    }
+}
+
+// The whole picture with the overlays over it, into the renderer's frame.
+void ComposeShown(WindowHandle window) {
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window->renderer);
+    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    DrawOverlays(window);
+}
+
 // The smallest rectangle of `area` where `pixels` differ from `shown`; false when none do.
 bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int shownPitch, SDL_Rect* area) {
     int left = area->x + area->w;
@@ -665,7 +770,9 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         }
     }
     if (locked) SDL_UnlockTexture(window->texture);
-    if (!changed && !window->repaint) return;
+    // A new movie picture is a change too, though the game's pixels stayed the same.
+    const bool overlaysChanged = UploadOverlayPictures(window);
+    if (!changed && !window->repaint && !overlaysChanged) return;
     if (changed) {
         if (!locked) {
             SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(area.y) * pitch + area.x,
@@ -687,10 +794,11 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         SDL_RenderClear(window->renderer);
     }
     if (partial) {
-        SDL_RenderCopy(window->renderer, window->texture, &area, &area);
+        if (changed) SDL_RenderCopy(window->renderer, window->texture, &area, &area);
     } else {
         SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
     }
+    DrawOverlays(window);
     SDL_RenderPresent(window->renderer);
     ++window->counts.presents;
 }
@@ -777,6 +885,63 @@ void InjectClose(WindowHandle window) {
     ev.window.windowID = window->sdlId;
     ev.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&ev);
+}
+
+}  // namespace platform
+
+// ---- Overlays composed at present time ----
+namespace platform {
+
+bool AttachOverlay(WindowHandle window, WindowOverlay* overlay, int x, int y, int width, int height) {
+    if (!IsWindowAlive(window) || overlay == nullptr || width < 1 || height < 1) return false;
+    for (OverlayEntry& entry : window->overlays) {
+        if (entry.source != overlay) continue;
+        int w = 0, h = 0;
+        SDL_QueryTexture(entry.texture, nullptr, nullptr, &w, &h);
+        if (w == width && h == height) {
+            if (entry.area.x != x || entry.area.y != y) window->repaint = true;
+            entry.area = {x, y, width, height};
+            return true;
+        }
+        DetachOverlay(window, overlay);
+        break;
+    }
+    OverlayEntry entry;
+    entry.source = overlay;
+    entry.area = {x, y, width, height};
+    entry.texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (entry.texture == nullptr) return false;
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_NONE);
+    window->overlays.push_back(entry);
+    return true;
+}
+
+void DetachOverlay(WindowHandle window, WindowOverlay* overlay) {
+    if (!IsWindowAlive(window)) return;
+    auto& list = window->overlays;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->source != overlay) continue;
+        SDL_DestroyTexture(it->texture);
+        list.erase(it);
+        // The window's own pixels keep the last movie picture: the next present draws all.
+        window->repaint = true;
+        return;
+    }
+}
+
+bool ReadShownPixels(WindowHandle window, uint32_t* out, int pitch) {
+    if (!IsWindowAlive(window) || out == nullptr || pitch < window->width) return false;
+    UploadOverlayPictures(window);
+    ComposeShown(window);
+    SDL_Rect all{0, 0, window->width, window->height};
+    bool read = SDL_RenderReadPixels(window->renderer, &all, SDL_PIXELFORMAT_ARGB8888, out,
+                                     pitch * static_cast<int>(sizeof(uint32_t))) == 0;
+    for (int y = 0; read && y < window->height; ++y) {
+        for (int x = 0; x < window->width; ++x) out[static_cast<size_t>(y) * pitch + x] &= 0x00FFFFFFu;
+    }
+    // The frame now holds the whole picture; what is on the screen is redrawn at the next present.
+    window->repaint = true;
+    return read;
 }
 
 }  // namespace platform

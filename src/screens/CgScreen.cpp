@@ -378,6 +378,8 @@ void CgScreen::ShowCg() {
     if (pageSurface == nullptr || !Exists(currentCg)) return;
     g_app.LoadImage(pageSurface, g_defineFile.cgNames[currentCg].CStr());
     g_effectPlayer.Start(pageSurface, kCrossFade);
+    // The picture's looping animations play in the viewer as they do behind the story.
+    g_defineFile.SetupFullAnime(g_defineFile.cgNames[currentCg].CStr(), pageSurface);
 }
 
 void CgScreen::HandleViewer() {

@@ -173,6 +173,7 @@ void GameScreen::Choose(int32_t k) {
 }
 
 void GameScreen::OpenSettingsPage(int32_t page) {
+    g_app.FinishMovie();
     g_app.SetScreen(kScreenConfig);
     Screen* settings = g_app.GetScreen(kScreenConfig);
     if (settings != nullptr) {

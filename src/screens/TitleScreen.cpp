@@ -26,9 +26,8 @@ constexpr int32_t kCrossFade = 20;
 constexpr int32_t kFirstAmbient = 5;
 constexpr int32_t kLastAmbient = 16;
 
-// Items whose screens exist. The music room, sound settings and series screens are still
-// placeholders that would leave the player on an empty picture.
-constexpr bool kItemReady[TitleScreen::kItemCount] = {true, true, true, true, false, true, true, false, true};
+// Items whose screens exist: every one of them now.
+constexpr bool kItemReady[TitleScreen::kItemCount] = {true, true, true, true, true, true, true, true, true};
 
 PixelSurface* CreatePicture() { return g_app.display != nullptr ? g_app.display->CreateDrawingSurface(0) : nullptr; }
 

@@ -166,6 +166,7 @@ uint8_t Script::RunCommand(int mode) {
         for (const HandlerRow* row = kHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kFlagHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kStageHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
+        for (const HandlerRow* row = kMovieHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kSoundHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kMediaHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
         for (const HandlerRow* row = kEnvironmentHandlers; row->handler; ++row) built.rows[row->opcode] = row->handler;
@@ -432,6 +433,7 @@ uint8_t Script::OnProgram(const ScriptOpcodeInfo& info, const Operands& ops, int
     if (mode == kScanMode) return info.opcode;
     switch (ops.items[0].value) {
         case 0:
+            g_app.FadeOutMusic(3);
             g_app.ResetCurrentScreen();
             g_input.Consume();
             g_app.SetScreen(kScreenTitle);

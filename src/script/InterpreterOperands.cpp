@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
+#include "platform/Dialog.h"
 #include "script/Script.h"
 
 int32_t* Script::FlagSlot(uint8_t kind, int32_t number, bool allowCgAndScene) {
@@ -86,5 +87,6 @@ void Script::UpdateDebugView(int32_t opcodeEnd) {
         if (i < 0 || i >= kMaxSourceLines) continue;
         const char* text = i < sourceLineCount ? sourceLines[i] : nullptr;
         debugRows[k].Assign(text ? text : " ");
+        platform::SetDlgItemText(scenarioWindow, lineControlIds[k], debugRows[k].CStr());
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/String.h"
 #include "engine/TextLayout.h"
 #include "engine/TextLog.h"
+#include "platform/Window.h"
 #include "script/AliasTable.h"
 #include "script/TextIndex.h"
 #include "script/ScriptImage.h"
@@ -262,6 +263,11 @@ public:
     // Texts shown by the running-scenario window's 26 line controls, top to bottom.
     // Copies, so that freeing the source lines leaves nothing dangling.
     String debugRows[kDebugRows];
+    // The running-scenario window (launch modes 5 and 6; null otherwise) and its line controls.
+    platform::WindowHandle scenarioWindow = nullptr;
+    int32_t lineControlIds[kDebugRows] = {1211, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1219,
+                                          1220, 1221, 1222, 1223, 1224, 1225, 1226, 1227, 1228,
+                                          1229, 1230, 1231, 1232, 1233, 1234, 1235, 1236};
 
 private:
     using Handler = uint8_t (Script::*)(const ScriptOpcodeInfo& info, const Operands& ops, int mode);
@@ -374,6 +380,13 @@ private:
     uint8_t OnCgRect(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDraw(const ScriptOpcodeInfo&, const Operands&, int);
     uint8_t OnCgDrawSlot(const ScriptOpcodeInfo&, const Operands&, int);
+
+    // ---- Movies (MovieCommands.cpp) ----
+    static const HandlerRow kMovieHandlers[];
+    uint8_t OnPlayCutMovie(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnMovieRate(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnMoviePause(const ScriptOpcodeInfo&, const Operands&, int);
+    uint8_t OnReleaseMovie(const ScriptOpcodeInfo&, const Operands&, int);
 
     // ---- Music and sound commands (SoundCommands.cpp) ----
     static const HandlerRow kSoundHandlers[];

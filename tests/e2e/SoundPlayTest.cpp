@@ -243,3 +243,22 @@ TEST_F(SoundPlay, TheVoiceIsPlayedAgainFromTheBarAndTheBacklog) {
     for (const std::string& line : trace) plays += line == "play 0x10000" ? 1 : 0;
     EXPECT_EQ(plays, 3);
 }
+
+// Back to the title from the script: the story's music is faded out on the way.
+TEST_F(SoundPlay, TheScriptsWayBackToTheTitleFadesTheMusic) {
+    WriteTone(driver.Folder() + "/bgm/01.wav", 22050, 2, 330.0, 5.0, 8000.0);
+    Start("MP 1\r\n\"曲の行。\"\r\nProgram 0 0\r\n");
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    driver.At(kTitleUp + 300, [this] {
+        EXPECT_EQ(g_scenarioState.bgmTrack, 1);
+        trace.clear();
+    });
+    ClickAt(kTitleUp + 400, kTextX, kTextY);
+    driver.At(kTitleUp + 600, [this] {
+        EXPECT_EQ(g_app.currentScreen, kScreenTitle);
+        bool faded = false;
+        for (const std::string& line : trace) faded = faded || (line.rfind("fade ", 0) == 0 && line.find(" 3") != std::string::npos);
+        EXPECT_TRUE(faded);
+    });
+    driver.RunUntil(kTitleUp + 700);
+}

@@ -149,7 +149,7 @@ const DefineNote kDefineNotes[] = {
     {"Alias", "name, value: as the scenario's Alias"},
     {"MemoryText", "scene number, text, text: one scene of the scene memory"},
     {"SystemPartsFile", "picture: a system picture that the unused-picture report leaves out"},
-    {"SystemMessage", "number 0-9, text (`@g` becomes a line break)"},
+    {"SystemMessage", "number 0-9, text (`@g` becomes a line break); 7 is the markup before a choice in the message log, 9 is the web address (http or https) that the series page's web button opens"},
     {"FlowXYSet", "four numbers (kept, unused)"},
     {"FlowTextSet", "number, three texts (kept, unused)"},
 };

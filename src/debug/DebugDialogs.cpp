@@ -1,0 +1,134 @@
+// The templates of the two debug dialogs, the running-scenario window's procedure and where
+// the windows go.
+#include <algorithm>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "debug/FlagWindow.h"
+
+namespace {
+
+using platform::DialogItem;
+
+constexpr uint32_t kValueStyle = platform::SS_CENTER | platform::WS_BORDER;
+constexpr int16_t kGap = 8;  // pixels between the game window and a debug window
+
+std::vector<DialogItem> FlagItems() {
+    using namespace platform;
+    std::vector<DialogItem> items;
+    for (int16_t half = 0; half < 2; ++half) {
+        const int32_t labelBase = half == 0 ? 1001 : 1103;
+        const int16_t top = half == 0 ? 0 : 148;
+        for (int16_t k = 0; k < FlagWindow::kRows; ++k) {
+            const int16_t c = k / 10, r = k % 10;
+            items.push_back({labelBase + 2 * k, DIALOG_STATIC, "F999", static_cast<int16_t>(9 + 70 * c),
+                             static_cast<int16_t>(top + 8 + 12 * r), 21, 8, 0});
+            items.push_back({labelBase + 2 * k + 1, DIALOG_STATIC, "0", static_cast<int16_t>(31 + 70 * c),
+                             static_cast<int16_t>(top + 6 + 12 * r), 23, 12, kValueStyle});
+        }
+    }
+    const DialogItem fixed[] = {
+        {-1, DIALOG_STATIC, "ローカル", 342, 8, 70, 12, 0},
+        {1206, DIALOG_STATIC, "F999", 344, 21, 21, 8, 0},
+        {1207, DIALOG_EDIT, "", 370, 18, 42, 14, WS_BORDER | ES_NUMBER},
+        {1210, DIALOG_BUTTON, "SET", 371, 35, 42, 15, 0},
+        {1101, DIALOG_BUTTON, "<<", 339, 85, 33, 20, 0},
+        {1102, DIALOG_BUTTON, ">>", 381, 85, 33, 20, 0},
+        {1205, DIALOG_BUTTON, "Global表示/非表示", 339, 111, 75, 15, 0},
+        {-1, DIALOG_STATIC, "グローバル", 342, 156, 70, 12, 0},
+        {1208, DIALOG_STATIC, "F999", 343, 172, 21, 8, 0},
+        {1209, DIALOG_EDIT, "", 369, 168, 42, 14, WS_BORDER | ES_NUMBER},
+        {1211, DIALOG_BUTTON, "SET", 370, 185, 42, 15, 0},
+        {1203, DIALOG_BUTTON, "<<", 339, 254, 33, 20, 0},
+        {1204, DIALOG_BUTTON, ">>", 381, 254, 33, 20, 0},
+        {-1, DIALOG_GROUPBOX, "BGM SEPLAD", 430, 12, 132, 264, 0},
+        {-1, DIALOG_STATIC, "BGM", 439, 27, 41, 11, 0},
+    };
+    items.insert(items.end(), std::begin(fixed), std::end(fixed));
+    // Every ambient channel is labelled with its number, the third one too.
+    static const char* const kChannelLabels[12] = {"SEPLAD  1", "SEPLAD  2", "SEPLAD  3", "SEPLAD  4",
+                                                   "SEPLAD  5", "SEPLAD  6", "SEPLAD  7", "SEPLAD  8",
+                                                   "SEPLAD  9", "SEPLAD 10", "SEPLAD 11", "SEPLAD 12"};
+    for (int16_t j = 1; j <= 12; ++j) {
+        items.push_back({-1, DIALOG_STATIC, kChannelLabels[j - 1], 439, static_cast<int16_t>(28 + 10 * j), 41, 11, 0});
+    }
+    for (int16_t j = 0; j < FlagWindow::kSoundFields; ++j) {
+        items.push_back({1213 + j, DIALOG_STATIC, "", 484, static_cast<int16_t>(27 + 10 * j), 73, 11, WS_BORDER});
+    }
+    return items;
+}
+
+std::vector<DialogItem> ScenarioItems() {
+    using namespace platform;
+    static const int16_t kRowTops[26] = {10,  22,  34,  46,  58,  70,  81,  93,  105, 117, 129, 141, 153,
+                                         165, 177, 189, 201, 213, 224, 236, 248, 260, 272, 284, 297, 309};
+    std::vector<DialogItem> items;
+    for (int16_t k = 0; k < 26; ++k) {
+        items.push_back({1211 + k, DIALOG_STATIC, "スタティック", 13, kRowTops[k], 460, 10,
+                         SS_CENTERIMAGE | SS_ENDELLIPSIS});
+    }
+    items.push_back({-1, DIALOG_STATIC, "＊", 3, 154, 8, 10, 0});
+    return items;
+}
+
+}  // namespace
+
+const platform::DialogTemplate& FlagWindowTemplate() {
+    static const std::vector<DialogItem> items = FlagItems();
+    static const platform::DialogTemplate t = {"FLAG WINDOW", -200, -200, 572, 281, "ＭＳ ゴシック", 9,
+                                               items.data(), static_cast<int32_t>(items.size())};
+    return t;
+}
+
+const platform::DialogTemplate& ScenarioWindowTemplate() {
+    static const std::vector<DialogItem> items = ScenarioItems();
+    static const platform::DialogTemplate t = {"実行中のシナリオ表示", 0, 0, 486, 325, "ＭＳ ゴシック", 8,
+                                               items.data(), static_cast<int32_t>(items.size())};
+    return t;
+}
+
+void PlaceBesideGame(bool scenarioWindow, int32_t width, int32_t height, int32_t* x, int32_t* y) {
+    platform::ScreenRect game;
+    if (!platform::GetWindowRect(g_app.mainWindow, &game)) return;
+    const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+    const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+    if (scenarioWindow) {
+        *x = game.right + kGap;
+        *y = game.top;
+    } else if (game.bottom + kGap + height <= screenHeight) {
+        *x = game.left;
+        *y = game.bottom + kGap;
+    } else {
+        *x = game.left - kGap - width;
+        *y = game.top;
+    }
+    // On a desktop too small for both side by side, the debug window overlaps the game's edge.
+    *x = std::max(0, std::min(*x, screenWidth - width));
+    *y = std::max(0, std::min(*y, screenHeight - height));
+}
+
+intptr_t ScenarioWindowProc(platform::WindowHandle dialog, uint32_t message, uintptr_t wparam, intptr_t) {
+    using namespace platform;
+    switch (message) {
+        case WM_INITDIALOG: {
+            ScreenRect r;
+            if (GetWindowRect(dialog, &r)) {
+                int32_t x = r.left, y = r.top;
+                PlaceBesideGame(true, r.right - r.left, r.bottom - r.top, &x, &y);
+                MoveWindow(dialog, x, y, r.right - r.left, r.bottom - r.top);
+            }
+            ShowDialog(dialog);
+            return 1;
+        }
+        case WM_COMMAND:
+            if ((wparam & 0xFFFF) == IDCANCEL) EndDialog(dialog, 0);
+            return 1;
+        case WM_CLOSE:
+        case WM_DESTROY:
+            EndDialog(dialog, 0);
+            return 1;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,354 @@
+#include "platform/MovieStream.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/AudioDevice.h"
+#include "platform/Clock.h"
+#include "platform/Movie.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kIoBufferSize = 32768;
+constexpr int64_t kRate = kAudioOutputRate;
+constexpr int64_t kStagingFrames = 2 * kRate;        // decoded sound waiting to be written
+constexpr int64_t kStagingRoomNeeded = 16384;        // free room before another packet is decoded
+constexpr uint32_t kBufferFrames = kRate / 2;        // the device's looping stream buffer
+constexpr int64_t kSafetyFrames = 2 * kAudioPeriodFrames;
+
+// A movie file may name other files (playlists, concatenations): they are never opened.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+int64_t FramesToMicroseconds(int64_t frames) { return frames * 1000000 / kRate; }
+int64_t MicrosecondsToFrames(int64_t us) { return us * kRate / 1000000; }
+
+AVCodecContext* OpenDecoder(AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return nullptr;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context == nullptr) return nullptr;
+    context->thread_count = 1;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    return context;
+}
+
+}  // namespace
+
+int MovieStream::ReadPacket(void* opaque, uint8_t* buffer, int size) {
+    auto* self = static_cast<MovieStream*>(opaque);
+    if (self->file_ != nullptr) {
+        size_t got = std::fread(buffer, 1, static_cast<size_t>(size), self->file_);
+        return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+    }
+    size_t left = self->memorySize_ - self->memoryPos_;
+    size_t take = std::min(left, static_cast<size_t>(size));
+    if (take == 0) return AVERROR_EOF;
+    std::memcpy(buffer, self->memory_ + self->memoryPos_, take);
+    self->memoryPos_ += take;
+    return static_cast<int>(take);
+}
+
+int64_t MovieStream::Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<MovieStream*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (self->file_ != nullptr) {
+        if (whence == AVSEEK_SIZE) {
+            long here = std::ftell(self->file_);
+            if (std::fseek(self->file_, 0, SEEK_END) != 0) return -1;
+            long size = std::ftell(self->file_);
+            std::fseek(self->file_, here, SEEK_SET);
+            return size;
+        }
+        if (std::fseek(self->file_, static_cast<long>(offset), whence) != 0) return -1;
+        return std::ftell(self->file_);
+    }
+    int64_t size = static_cast<int64_t>(self->memorySize_);
+    if (whence == AVSEEK_SIZE) return size;
+    int64_t base = whence == SEEK_CUR ? static_cast<int64_t>(self->memoryPos_) : whence == SEEK_END ? size : 0;
+    int64_t target = base + offset;
+    if (target < 0 || target > size) return -1;
+    self->memoryPos_ = static_cast<size_t>(target);
+    return target;
+}
+
+int32_t MovieStream::OpenFile(FILE* file, AudioDevice* device) {
+    Close();
+    file_ = file;
+    return OpenStreams(device);
+}
+
+int32_t MovieStream::OpenMemory(const uint8_t* data, size_t size, AudioDevice* device) {
+    Close();
+    memory_ = data;
+    memorySize_ = data != nullptr ? size : 0;
+    memoryPos_ = 0;
+    return OpenStreams(device);
+}
+
+int32_t MovieStream::OpenStreams(AudioDevice* device) {
+    auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (ioBuffer == nullptr) return kMovieFailed;
+    io_ = avio_alloc_context(ioBuffer, kIoBufferSize, 0, this, &MovieStream::ReadPacket, nullptr, &MovieStream::Seek);
+    format = avformat_alloc_context();
+    if (io_ == nullptr || format == nullptr) {
+        if (io_ == nullptr) av_free(ioBuffer);
+        return kMovieFailed;
+    }
+    format->pb = io_;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->io_open = RefuseNestedOpen;
+    if (avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return kMovieUnsupported;  // frees format
+    if (avformat_find_stream_info(format, nullptr) < 0) return kMovieUnsupported;
+
+    int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0 && (videoDecoder = OpenDecoder(format->streams[video])) != nullptr) {
+        videoIndex = video;
+        AVRational fps = av_guess_frame_rate(format, format->streams[video], nullptr);
+        if (fps.num > 0 && fps.den > 0) {
+            frameDuration = std::clamp<int64_t>(av_rescale(1000000, fps.den, fps.num), 1000, 1000000);
+        }
+    }
+    int sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video >= 0 ? video : -1, nullptr, 0);
+    if (sound >= 0 && (soundDecoder = OpenDecoder(format->streams[sound])) != nullptr) {
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &soundDecoder->ch_layout,
+                                soundDecoder->sample_fmt, soundDecoder->sample_rate, 0, nullptr) < 0 ||
+            swr_init(resampler_) < 0) {
+            swr_free(&resampler_);
+            avcodec_free_context(&soundDecoder);
+        } else {
+            soundIndex = sound;
+        }
+    }
+    if (videoDecoder == nullptr && soundDecoder == nullptr) return kMovieUnsupported;
+
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    soundFrame_ = av_frame_alloc();
+    if (packet == nullptr || frame == nullptr || soundFrame_ == nullptr) return kMovieFailed;
+    if (soundDecoder != nullptr) {
+        staging_.assign(static_cast<size_t>(kStagingFrames) * 2, 0);
+        converted_.assign(8192 * 2, 0);
+        if (device != nullptr) {
+            AudioFormat pcm;
+            pcm.channels = 2;
+            pcm.rate = kAudioOutputRate;
+            pcm.bits = 16;
+            buffer_ = device->CreateBuffer(pcm, kBufferFrames * 4);
+        }
+        // Under the manual clock the picture keeps to the program clock, so that tests do not
+        // depend on a real device's pace.
+        soundClock_ = buffer_ != nullptr && device->IsOpen() && !IsManualClock();
+    }
+    return kMovieOk;
+}
+
+void MovieStream::Close() {
+    buffer_.reset();
+    avcodec_free_context(&videoDecoder);
+    avcodec_free_context(&soundDecoder);
+    if (format != nullptr) avformat_close_input(&format);
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    memory_ = nullptr;
+    memorySize_ = memoryPos_ = 0;
+    swr_free(&resampler_);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    av_frame_free(&soundFrame_);
+    videoIndex = soundIndex = -1;
+    frameDuration = 40000;
+    endOfFile = videoFlushed = soundFlushed_ = false;
+    soundClock_ = false;
+    running_ = false;
+    ResetSound();
+}
+
+void MovieStream::Rewind() {
+    if (format == nullptr) return;
+    int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+    if (avformat_seek_file(format, -1, INT64_MIN, start, start, 0) < 0) {
+        avio_seek(format->pb, 0, SEEK_SET);
+        avformat_flush(format);
+    }
+    if (videoDecoder != nullptr) avcodec_flush_buffers(videoDecoder);
+    if (soundDecoder != nullptr) avcodec_flush_buffers(soundDecoder);
+    endOfFile = videoFlushed = soundFlushed_ = false;
+    ResetSound();
+    if (buffer_ != nullptr && running_) buffer_->Play(true);
+}
+
+int64_t MovieStream::Duration() const {
+    if (format == nullptr || format->duration == AV_NOPTS_VALUE || format->duration < 0) return 0;
+    return format->duration * (kMovieUnitsPerSecond / AV_TIME_BASE);
+}
+
+void MovieStream::ResetSound() {
+    stagedStart_ = stagedCount_ = 0;
+    stagingHead_ = 0;
+    written_ = 0;
+    lastCursor_ = 0;
+    played_.store(0);
+    soundEnd_.store(0);
+    if (buffer_ == nullptr) return;
+    buffer_->Stop();
+    void* first = nullptr;
+    void* second = nullptr;
+    uint32_t firstBytes = 0, secondBytes = 0;
+    if (buffer_->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, true)) {
+        std::memset(first, 0, firstBytes);
+        if (second != nullptr) std::memset(second, 0, secondBytes);
+        buffer_->Unlock();
+    }
+    buffer_->SetCurrentPosition(0);
+}
+
+int MovieStream::StageConverted(const AVFrame* decoded) {
+    int wanted = swr_get_out_samples(resampler_, decoded->nb_samples);
+    if (wanted <= 0) return 0;
+    if (converted_.size() < static_cast<size_t>(wanted) * 2) converted_.resize(static_cast<size_t>(wanted) * 2);
+    auto* out = reinterpret_cast<uint8_t*>(converted_.data());
+    int got = swr_convert(resampler_, &out, wanted, const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+    if (got <= 0) return 0;
+    int64_t room = kStagingFrames - stagedCount_;
+    int64_t take = std::min<int64_t>(got, room);
+    for (int64_t i = 0; i < take; ++i) {
+        size_t at = (stagingHead_ + static_cast<size_t>(stagedCount_ + i)) % static_cast<size_t>(kStagingFrames);
+        staging_[at * 2] = converted_[static_cast<size_t>(i) * 2];
+        staging_[at * 2 + 1] = converted_[static_cast<size_t>(i) * 2 + 1];
+    }
+    stagedCount_ += take;
+    soundEnd_.store(stagedStart_ + stagedCount_);
+    return got;
+}
+
+bool MovieStream::DecodeSound(const AVPacket* soundPacket) {
+    if (soundDecoder == nullptr) return true;
+    if (kStagingFrames - stagedCount_ < kStagingRoomNeeded) return false;
+    if (avcodec_send_packet(soundDecoder, soundPacket) < 0) return true;  // a broken packet is dropped
+    while (avcodec_receive_frame(soundDecoder, soundFrame_) == 0) {
+        StageConverted(soundFrame_);
+        av_frame_unref(soundFrame_);
+    }
+    return true;
+}
+
+bool MovieStream::DrainSound() {
+    if (soundDecoder == nullptr) return true;
+    if (!soundFlushed_) {
+        if (kStagingFrames - stagedCount_ < kStagingRoomNeeded) return false;
+        avcodec_send_packet(soundDecoder, nullptr);
+        soundFlushed_ = true;
+    }
+    for (;;) {
+        if (kStagingFrames - stagedCount_ < kStagingRoomNeeded) return false;
+        int received = avcodec_receive_frame(soundDecoder, soundFrame_);
+        if (received != 0) return true;
+        StageConverted(soundFrame_);
+        av_frame_unref(soundFrame_);
+    }
+}
+
+void MovieStream::DropPlayed(int64_t before) {
+    int64_t drop = std::clamp<int64_t>(before - stagedStart_, 0, stagedCount_);
+    stagingHead_ = (stagingHead_ + static_cast<size_t>(drop)) % static_cast<size_t>(kStagingFrames);
+    stagedStart_ += drop;
+    stagedCount_ -= drop;
+}
+
+bool MovieStream::FeedSound(int64_t clock) {
+    if (soundDecoder == nullptr) return false;
+    if (buffer_ == nullptr || !soundClock_) {
+        DropPlayed(MicrosecondsToFrames(clock));
+        if (buffer_ == nullptr) return false;
+    }
+    int64_t now;
+    if (soundClock_) {
+        uint32_t play = 0, write = 0;
+        buffer_->GetCurrentPosition(&play, &write);
+        uint32_t size = kBufferFrames * 4;
+        uint32_t moved = (play + size - lastCursor_) % size;
+        lastCursor_ = play;
+        played_.fetch_add(moved / 4);
+        now = played_.load();
+    } else {
+        now = MicrosecondsToFrames(clock);
+    }
+    // Fell behind the device: what was missed is not played late.
+    if (written_ < now) written_ = now;
+    int64_t target = now + kBufferFrames - kSafetyFrames;
+    int64_t stagedEnd = stagedStart_ + stagedCount_;
+    bool allDecoded = endOfFile && soundFlushed_;
+    int64_t end = std::min(target, stagedEnd);
+    // Silence where nothing is decoded yet only when the device is about to reach it, or
+    // after the end of the sound (the looping buffer must not play old sound again).
+    if (allDecoded) end = target;
+    else if (end < now + kSafetyFrames) end = std::min(target, now + kSafetyFrames);
+    if (end <= written_) return false;
+    void* parts[2] = {nullptr, nullptr};
+    uint32_t bytes[2] = {0, 0};
+    uint32_t offset = static_cast<uint32_t>(written_ % kBufferFrames) * 4;
+    uint32_t length = static_cast<uint32_t>(end - written_) * 4;
+    if (!buffer_->Lock(offset, length, &parts[0], &bytes[0], &parts[1], &bytes[1])) return false;
+    int64_t frameAt = written_;
+    for (int part = 0; part < 2; ++part) {
+        auto* out = static_cast<int16_t*>(parts[part]);
+        for (uint32_t i = 0; out != nullptr && i < bytes[part] / 4; ++i, ++frameAt) {
+            int16_t left = 0, right = 0;
+            if (frameAt >= stagedStart_ && frameAt < stagedEnd) {
+                size_t at = (stagingHead_ + static_cast<size_t>(frameAt - stagedStart_)) % static_cast<size_t>(kStagingFrames);
+                left = staging_[at * 2];
+                right = staging_[at * 2 + 1];
+            }
+            out[i * 2] = left;
+            out[i * 2 + 1] = right;
+        }
+    }
+    buffer_->Unlock();
+    written_ = end;
+    DropPlayed(written_);
+    return true;
+}
+
+int64_t MovieStream::SoundClock() const { return FramesToMicroseconds(played_.load()); }
+
+int64_t MovieStream::SoundEnd() const { return FramesToMicroseconds(soundEnd_.load()); }
+
+bool MovieStream::SoundAheadOf(int64_t clock) const { return soundEnd_.load() > MicrosecondsToFrames(clock); }
+
+void MovieStream::SetSoundRunning(bool running, double rate) {
+    running_ = running;
+    if (buffer_ == nullptr) return;
+    if (running) {
+        buffer_->SetFrequency(static_cast<uint32_t>(std::clamp(kAudioOutputRate * rate, 100.0, 100000.0)));
+        buffer_->Play(true);
+    } else {
+        buffer_->Stop();
+    }
+}
+
+void MovieStream::SetSoundRate(double rate) {
+    if (buffer_ != nullptr) buffer_->SetFrequency(static_cast<uint32_t>(std::clamp(kAudioOutputRate * rate, 100.0, 100000.0)));
+}
+
+void MovieStream::SetSoundVolume(int32_t attenuation) {
+    if (buffer_ != nullptr) buffer_->SetVolume(attenuation);
+}
+
+}  // namespace platform
