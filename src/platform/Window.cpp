@@ -715,7 +715,8 @@ void ComposeShown(WindowHandle window) {
 }
 
 // The smallest rectangle of `area` where `pixels` differ from `shown`; false when none do.
-bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int shownPitch, SDL_Rect* area) {
+// Each row's changed pixels are copied into `shown` while the row is still in the cache.
+bool ChangedArea(const uint32_t* pixels, int pitch, uint32_t* shown, int shownPitch, SDL_Rect* area) {
     int left = area->x + area->w;
     int right = area->x;
     int top = -1;
@@ -723,16 +724,17 @@ bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int s
     const size_t rowBytes = static_cast<size_t>(area->w) * sizeof(uint32_t);
     for (int y = area->y; y < area->y + area->h; ++y) {
         const uint32_t* a = pixels + static_cast<size_t>(y) * pitch;
-        const uint32_t* b = shown + static_cast<size_t>(y) * shownPitch;
+        uint32_t* b = shown + static_cast<size_t>(y) * shownPitch;
         if (std::memcmp(a + area->x, b + area->x, rowBytes) == 0) continue;
         if (top < 0) top = y;
         bottom = y + 1;
         int first = area->x;
-        while (first < left && a[first] == b[first]) ++first;
-        left = std::min(left, first);
+        while (a[first] == b[first]) ++first;
         int last = area->x + area->w;
-        while (last > right && a[last - 1] == b[last - 1]) --last;
+        while (a[last - 1] == b[last - 1]) --last;
+        left = std::min(left, first);
         right = std::max(right, last);
+        std::memcpy(b + first, a + first, static_cast<size_t>(last - first) * sizeof(uint32_t));
     }
     if (top < 0) return false;
     *area = {left, top, right - left, bottom - top};
@@ -763,12 +765,6 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         locked = true;
     }
     bool changed = ChangedArea(pixels, pitch, shown, shownPitch, &area);
-    if (changed) {
-        for (int y = area.y; y < area.y + area.h; ++y) {
-            std::memcpy(shown + static_cast<size_t>(y) * shownPitch + area.x,
-                        pixels + static_cast<size_t>(y) * pitch + area.x, static_cast<size_t>(area.w) * sizeof(uint32_t));
-        }
-    }
     if (locked) SDL_UnlockTexture(window->texture);
     // A new movie picture is a change too, though the game's pixels stayed the same.
     const bool overlaysChanged = UploadOverlayPictures(window);
