@@ -136,7 +136,6 @@ VELMO_AVX2 int32_t RotateRow(uint32_t* d, const uint32_t* picture, int32_t pitch
         for (int k = 0; k < 8; k += 2) {
             _mm_prefetch(reinterpret_cast<const char*>(base + uintptr_t{later[k]} * 4), _MM_HINT_T0);
         }
-        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d) + uintptr_t(j + 32) * 4), _MM_HINT_T0);
         for (int k = 0; k < 8; ++k) d[j + k] = picture[offsets[k]];
         xa = _mm256_add_epi64(xa, advanceX);
         xb = _mm256_add_epi64(xb, advanceX);
