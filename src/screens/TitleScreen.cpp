@@ -100,6 +100,10 @@ int TitleScreen::Run() {
             g_app.PlayMusic(kTitleTrack, 1);
             g_script.SetReplayMode(0);
             RegisterZones();
+            // The hover of the last visit is stale: the item under the mouse now is the one a
+            // click without a move acts on.
+            hoverId = keyCursor = g_input.ZoneAt(g_app.mainWindow);
+            previousHover = -1;
             g_messageWindow.ClearLog();
             break;
         case kStateMenu:

@@ -434,3 +434,21 @@ TEST_F(Screens, TheTitleAndAClickWaitSleepUntilInputAndPresentNothingNew) {
     });
     driver.RunUntil(kTitleUp + 3700);
 }
+
+// Back on the title, a click where no item is does nothing, whatever was hovered before the
+// game: the item under the mouse is read again when the title comes back.
+TEST_F(Screens, ATitleReachedAgainActsOnlyOnTheItemUnderTheMouse) {
+    Start("\"一行目のテキストです。\"\r\nProgram 0 0\r\n");
+    NewGame(kTitleUp);  // hovers and clicks the new-game item
+    ClickAt(kTitleUp + 300, kTextX, kTextY);  // the mouse rests in the text box, then the title comes back
+    driver.At(kTitleUp + 1500, [] {
+        EXPECT_EQ(g_app.currentScreen, kScreenTitle);
+        // A press and release with no move, in empty space.
+        platform::InjectMouseButton(GameDriver::Window(), kTextX, kTextY, platform::MOUSE_LEFT, true);
+    });
+    driver.At(kTitleUp + 1550, [] {
+        platform::InjectMouseButton(GameDriver::Window(), kTextX, kTextY, platform::MOUSE_LEFT, false);
+    });
+    driver.At(kTitleUp + 1800, [] { EXPECT_EQ(g_app.currentScreen, kScreenTitle); });
+    driver.RunUntil(kTitleUp + 1900);
+}
