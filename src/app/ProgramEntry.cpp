@@ -237,8 +237,8 @@ int Application::SetupDisplay(platform::WindowHandle window, int32_t width, int3
     for (int i = 0; i < 3; ++i) {
         if (workSurfaces[i] != nullptr) continue;
         workSurfaces[i] = display->CreateDrawingSurface(0);
+        // A new surface is black already; filling it would only make its pages resident.
         if (workSurfaces[i] == nullptr || workSurfaces[i]->Create(800, 600) != kStatusOk) return 0;
-        if (i > 0) workSurfaces[i]->Fill(0, nullptr);
     }
     return 1;
 }

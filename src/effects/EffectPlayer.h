@@ -110,6 +110,7 @@ private:
     // Image-processing transitions and screen effects.
     void PlayBlur(const Play& play, int32_t number);
     void PlayRotation(const Play& play, int32_t number);
+    void TurnAndBlend(PixelSurface* back, float angle, int32_t x, int32_t y, int32_t level);
     void PlayMosaic(const Play& play, int32_t number);
     void PlayShake(const Play& play, int32_t variant);
     void PlayFlash(const Play& play, int32_t variant);

@@ -132,6 +132,30 @@ void EffectPlayer::PlayBlur(const Play& play, int32_t) {
     DestroyTemporary(blurred);
 }
 
+// The new picture is blended over each band of rows as soon as the turn has drawn it, while
+// those rows are still in the cache; the rows the turn does not reach are blended after it.
+void EffectPlayer::TurnAndBlend(PixelSurface* back, float angle, int32_t x, int32_t y, int32_t level) {
+    auto* turned = dynamic_cast<Surface32*>(workSurface);
+    auto* canvas = dynamic_cast<Surface32*>(back);
+    if (turned == nullptr || canvas == nullptr) {
+        workSurface->Rotate(back, angle, 0);
+        back->BlendLevel(x, y, image, &rect, level);
+        return;
+    }
+    struct Blend {
+        Surface32* canvas;
+        PixelSurface* image;
+        const Rect* rect;
+        int32_t x, y, level, done;
+    } blend{canvas, image, &rect, x, y, level, 0};
+    turned->RotateInBands(back, angle, [](void* context, int32_t top, int32_t bottom) {
+        auto* b = static_cast<Blend*>(context);
+        b->canvas->BlendLevelRows(b->x, b->y, b->image, b->rect, b->level, top, bottom);
+        b->done = bottom;
+    }, &blend);
+    canvas->BlendLevelRows(x, y, image, &rect, level, blend.done, INT32_MAX);
+}
+
 void EffectPlayer::PlayRotation(const Play& play, int32_t number) {
     PixelSurface* back = g_app.backSurface;
     Rotation spin = RotationOf(number);
@@ -146,8 +170,7 @@ void EffectPlayer::PlayRotation(const Play& play, int32_t number) {
     for (int32_t i = 1; i <= spin.frames; ++i) {
         float angle = static_cast<float>(step * (i + 1)) * 0.01745f;
         // Corners the turned picture leaves uncovered keep what earlier frames drew there.
-        workSurface->Rotate(back, angle, 0);
-        back->BlendLevel(play.x, play.y, image, &rect, spin.levelStep * i);
+        TurnAndBlend(back, angle, play.x, play.y, spin.levelStep * i);
         PresentScreen();
         WaitFrame();
         step += spin.stepChange;

@@ -99,6 +99,53 @@ VELMO_AVX2 int32_t ScreenRow(uint32_t* d, int32_t n, uint32_t red, uint32_t gree
 }
 
 namespace {
+
+// Positions in 32.32 fixed point, four 64-bit lanes to a register: pixels 0, 1, 4, 5 in one and
+// 2, 3, 6, 7 in the other, so that taking the high halves of both gives the eight in order.
+VELMO_AVX2 inline __m256i Positions(int64_t v, int64_t step, int64_t first) {
+    return _mm256_set_epi64x(v + (first + 5) * step, v + (first + 4) * step, v + (first + 1) * step, v + first * step);
+}
+VELMO_AVX2 inline __m256i HighHalves(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+}  // namespace
+
+VELMO_AVX2 int32_t RotateRow(uint32_t* d, const uint32_t* picture, int32_t pitch, int64_t x, int64_t y,
+                             int64_t stepX, int64_t stepY, int32_t n) {
+    __m256i xa = Positions(x, stepX, 0), xb = Positions(x, stepX, 2);
+    __m256i ya = Positions(y, stepY, 0), yb = Positions(y, stepY, 2);
+    const __m256i advanceX = _mm256_set1_epi64x(stepX * 8), advanceY = _mm256_set1_epi64x(stepY * 8);
+    const __m256i rowWidth = _mm256_set1_epi32(pitch);
+    // The pixels are read one by one (a gather instruction is slower than plain loads on some
+    // processors). The picture lines the next 32 pixels will sample are fetched ahead: read
+    // along a turned line they defeat the processor's own prefetching.
+    const __m256i aheadX = _mm256_set1_epi64x(stepX * 32), aheadY = _mm256_set1_epi64x(stepY * 32);
+    // Addresses ahead may lie past the picture's ends: a prefetch of one does nothing.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(picture);
+    alignas(32) uint32_t offsets[8];
+    alignas(32) uint32_t later[8];
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(HighHalves(ya, yb), rowWidth), HighHalves(xa, xb));
+        __m256i next = _mm256_add_epi32(
+            _mm256_mullo_epi32(HighHalves(_mm256_add_epi64(ya, aheadY), _mm256_add_epi64(yb, aheadY)), rowWidth),
+            HighHalves(_mm256_add_epi64(xa, aheadX), _mm256_add_epi64(xb, aheadX)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), index);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(later), next);
+        for (int k = 0; k < 8; k += 2) {
+            _mm_prefetch(reinterpret_cast<const char*>(base + uintptr_t{later[k]} * 4), _MM_HINT_T0);
+        }
+        for (int k = 0; k < 8; ++k) d[j + k] = picture[offsets[k]];
+        xa = _mm256_add_epi64(xa, advanceX);
+        xb = _mm256_add_epi64(xb, advanceX);
+        ya = _mm256_add_epi64(ya, advanceY);
+        yb = _mm256_add_epi64(yb, advanceY);
+    }
+    return j;
+}
+
+namespace {
 bool g_allowed = true;
 }  // namespace
 
@@ -122,6 +169,7 @@ int32_t BlendRow(uint32_t*, const uint32_t*, int32_t, uint32_t, uint32_t, uint32
 int32_t MaskRow(uint32_t*, const uint32_t*, const uint32_t*, int32_t) { return 0; }
 int32_t MultiplyRow(uint32_t*, int32_t, uint32_t, uint32_t, uint32_t) { return 0; }
 int32_t ScreenRow(uint32_t*, int32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+int32_t RotateRow(uint32_t*, const uint32_t*, int32_t, int64_t, int64_t, int64_t, int64_t, int32_t) { return 0; }
 }  // namespace avx2
 }  // namespace pixel
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -95,12 +96,13 @@ int HeapPixels::Allocate(uint32_t type, int32_t width, int32_t height) {
     if (bytes == 0 || width < 1 || height < 1) return kStatusNoMemory;
     Free();
     size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes);
-    buffer_ = new (std::nothrow) uint8_t[size]();
+    // calloc leaves fresh pages untouched: a picture's rows stay out of memory until drawn.
+    buffer_ = static_cast<uint8_t*>(std::calloc(size, 1));
     return buffer_ == nullptr ? kStatusNoMemory : kStatusOk;
 }
 
 void HeapPixels::Free() {
-    delete[] buffer_;
+    std::free(buffer_);
     buffer_ = nullptr;
 }
 
@@ -289,6 +291,7 @@ int PixelSurface::BeginBlitArea(int32_t x, int32_t y, Surface* source, const Rec
     area->destPitch = info.pitch;
     area->sourcePitch = source->Pitch();
     area->column = x;
+    area->row = y;
     area->dest = pixels + (draws ? static_cast<ptrdiff_t>(y) * info.pitch + x : 0);
     area->source = from + (draws ? static_cast<ptrdiff_t>(r.top) * source->Pitch() + r.left : 0);
     return -1;

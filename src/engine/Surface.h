@@ -100,6 +100,7 @@ struct PixelAreaOf {
     int32_t sourcePitch;
     int32_t maskPitch;
     int32_t column;  // destination column of the first pixel
+    int32_t row;     // destination row of the first pixel (set by the blit areas)
 };
 
 // The drawing surface: every pixel operation acts on the surface it is called on.
@@ -226,6 +227,13 @@ public:
     int Blur(int32_t radius, Surface* source, const Rect* rect, int32_t step) override;
     int Sepia(const Rect* rect) override;
     int Rotate(Surface* destination, float angle, int32_t ignored) override;
+    // Rotate that reports each band of destination rows once it is drawn (bottom exclusive), so
+    // that a caller can go on with those rows while they are still in the cache.
+    using RowsDrawn = void (*)(void* context, int32_t top, int32_t bottom);
+    int RotateInBands(Surface* destination, float angle, RowsDrawn drawn, void* context);
+    // BlendLevel on the destination rows top to bottom (exclusive) of the area only.
+    int BlendLevelRows(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t level, int32_t top,
+                       int32_t bottom);
 
     int Blit(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) override;
     int BlitKey(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, uint32_t key) override;

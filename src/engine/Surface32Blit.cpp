@@ -136,6 +136,21 @@ int Surface32::BlendColorLevel(int32_t x, int32_t y, Surface* source, const Rect
     return EndArea(source, nullptr);
 }
 
+int Surface32::BlendLevelRows(int32_t x, int32_t y, Surface* source, const Rect* sourceRect, int32_t level,
+                              int32_t top, int32_t bottom) {
+    PixelArea a;
+    int status = BeginBlitArea(x, y, source, sourceRect, &a);
+    if (status != -1) return status;
+    const Levels levels = LevelsOf((static_cast<uint32_t>(level) & 0xFF) * 0x010101u);
+    const int32_t first = std::max(0, top - a.row);
+    const int32_t last = std::min(a.height, bottom - a.row);
+    for (int32_t j = first; j < last; ++j) {
+        BlendRow(a.dest + static_cast<ptrdiff_t>(j) * a.destPitch, a.source + static_cast<ptrdiff_t>(j) * a.sourcePitch,
+                 a.width, levels);
+    }
+    return EndArea(source, nullptr);
+}
+
 int Surface32::BlendHalf(int32_t x, int32_t y, Surface* source, const Rect* sourceRect) {
     return BlendColorLevel(x, y, source, sourceRect, 0x7F7F7Fu);
 }

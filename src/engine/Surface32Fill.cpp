@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/PixelKernels.h"
+#include "engine/PixelKernelsAvx2.h"
 #include "engine/PixelMath.h"
 #include "engine/Surface.h"
 #include "engine/SurfaceBlur.h"
@@ -172,7 +173,9 @@ int Surface32::Blur(int32_t radius, Surface* source, const Rect* rect, int32_t s
     return BoxBlur<pixel::Channels>(radius, source, rect, step);
 }
 
-int Surface32::Rotate(Surface* destination, float angle, int32_t) {
+int Surface32::Rotate(Surface* destination, float angle, int32_t) { return RotateInBands(destination, angle, nullptr, nullptr); }
+
+int Surface32::RotateInBands(Surface* destination, float angle, RowsDrawn drawn, void* context) {
     auto* picture = static_cast<const uint32_t*>(Lock());
     if (picture == nullptr) return info.lastStatus;
     if (destination == nullptr) {
@@ -209,6 +212,10 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
     RowRun runs[kTile];
     const ptrdiff_t sourcePitch = info.pitch;
     const ptrdiff_t destPitch = destination->Pitch();
+    const bool wide = avx2::Available();
+    // The eight-pixel steps fetch the lines they will sample ahead themselves: they go along
+    // whole rows, which the processor also streams best.
+    const int32_t tileWidth = wide ? std::max(columns, 1) : kTile;
     for (int32_t top = 0; top < rows; top += kTile) {
         const int32_t tileRows = std::min(kTile, rows - top);
         for (int32_t k = 0; k < tileRows; ++k) {
@@ -249,8 +256,8 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
             }
             runs[k] = {firstX, firstY, begin, end};
         }
-        for (int32_t left = 0; left < columns; left += kTile) {
-            const int32_t right = std::min(columns, left + kTile);
+        for (int32_t left = 0; left < columns; left += tileWidth) {
+            const int32_t right = std::min(columns, left + tileWidth);
             for (int32_t k = 0; k < tileRows; ++k) {
                 const RowRun& run = runs[k];
                 const int32_t from = std::max(left, run.begin), until = std::min(right, run.end);
@@ -274,11 +281,19 @@ int Surface32::Rotate(Surface* destination, float angle, int32_t) {
                 for (; b > a && negative(b - 1); --b) sample(b - 1, true);
                 int64_t x = fx + static_cast<int64_t>(a - from) * stepX;
                 int64_t y = fy + static_cast<int64_t>(a - from) * stepY;
+                if (wide && b > a) {
+                    const int32_t done = avx2::RotateRow(row + a, picture, static_cast<int32_t>(sourcePitch), x, y,
+                                                         stepX, stepY, b - a);
+                    a += done;
+                    x += static_cast<int64_t>(done) * stepX;
+                    y += static_cast<int64_t>(done) * stepY;
+                }
                 for (int32_t j = a; j < b; ++j, x += stepX, y += stepY) {
                     row[j] = picture[(y >> 32) * sourcePitch + (x >> 32)];
                 }
             }
         }
+        if (drawn != nullptr) drawn(context, top, top + tileRows);
     }
     destination->Unlock();
     return Unlock();

@@ -1,6 +1,7 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -46,11 +47,12 @@ BitmapHandle CreateDIBSection(DeviceContext, int width, int height, int bitsPerP
     int64_t rowBytes = ((static_cast<int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
     int64_t total = rowBytes * height;
     if (total > (int64_t{1} << 31)) return nullptr;
-    uint8_t* memory = new (std::nothrow) uint8_t[static_cast<size_t>(total)]();
+    // Zero pages from calloc are only made resident where the bitmap is drawn.
+    auto* memory = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
     if (memory == nullptr) return nullptr;
     auto* bitmap = new (std::nothrow) BitmapRecord{memory, width, height, bitsPerPixel, static_cast<int>(rowBytes)};
     if (bitmap == nullptr) {
-        delete[] memory;
+        std::free(memory);
         return nullptr;
     }
     if (bits) *bits = memory;
@@ -59,7 +61,7 @@ BitmapHandle CreateDIBSection(DeviceContext, int width, int height, int bitsPerP
 
 bool DeleteObject(BitmapHandle bitmap) {
     if (bitmap == nullptr) return false;
-    delete[] bitmap->bits;
+    std::free(bitmap->bits);
     delete bitmap;
     return true;
 }

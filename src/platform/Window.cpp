@@ -415,9 +415,25 @@ WindowHandle CreateMainWindow(const char* title, int width, int height, WindowPr
     record->sdlId = SDL_GetWindowID(record->sdl);
     record->width = width;
     record->height = height;
-    // The texture starts undefined; make it the black the shown copy says it is.
-    record->shown.assign(static_cast<size_t>(width) * height, 0);
-    SDL_UpdateTexture(record->texture, nullptr, record->shown.data(), width * static_cast<int>(sizeof(uint32_t)));
+    // The texture starts undefined; make it the black the shown copy says it is. The software
+    // renderer's texture keeps its pixels as uploaded and is itself the shown copy.
+    if (record->software) {
+        void* texels = nullptr;
+        int texelPitch = 0;
+        if (SDL_LockTexture(record->texture, nullptr, &texels, &texelPitch) == 0) {
+            for (int y = 0; y < height; ++y) {
+                std::memset(static_cast<uint8_t*>(texels) + static_cast<size_t>(y) * texelPitch, 0,
+                            static_cast<size_t>(width) * sizeof(uint32_t));
+            }
+            SDL_UnlockTexture(record->texture);
+        } else {
+            record->software = false;
+        }
+    }
+    if (!record->software) {
+        record->shown.assign(static_cast<size_t>(width) * height, 0);
+        SDL_UpdateTexture(record->texture, nullptr, record->shown.data(), width * static_cast<int>(sizeof(uint32_t)));
+    }
     record->proc = proc;
     record->alive = true;
     // The window starts black, as the black class brush would paint it.
@@ -699,7 +715,8 @@ void ComposeShown(WindowHandle window) {
 }
 
 // The smallest rectangle of `area` where `pixels` differ from `shown`; false when none do.
-bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int shownPitch, SDL_Rect* area) {
+// Each row's changed pixels are copied into `shown` while the row is still in the cache.
+bool ChangedArea(const uint32_t* pixels, int pitch, uint32_t* shown, int shownPitch, SDL_Rect* area) {
     int left = area->x + area->w;
     int right = area->x;
     int top = -1;
@@ -707,16 +724,17 @@ bool ChangedArea(const uint32_t* pixels, int pitch, const uint32_t* shown, int s
     const size_t rowBytes = static_cast<size_t>(area->w) * sizeof(uint32_t);
     for (int y = area->y; y < area->y + area->h; ++y) {
         const uint32_t* a = pixels + static_cast<size_t>(y) * pitch;
-        const uint32_t* b = shown + static_cast<size_t>(y) * shownPitch;
+        uint32_t* b = shown + static_cast<size_t>(y) * shownPitch;
         if (std::memcmp(a + area->x, b + area->x, rowBytes) == 0) continue;
         if (top < 0) top = y;
         bottom = y + 1;
         int first = area->x;
-        while (first < left && a[first] == b[first]) ++first;
-        left = std::min(left, first);
+        while (a[first] == b[first]) ++first;
         int last = area->x + area->w;
-        while (last > right && a[last - 1] == b[last - 1]) --last;
+        while (a[last - 1] == b[last - 1]) --last;
+        left = std::min(left, first);
         right = std::max(right, last);
+        std::memcpy(b + first, a + first, static_cast<size_t>(last - first) * sizeof(uint32_t));
     }
     if (top < 0) return false;
     *area = {left, top, right - left, bottom - top};
@@ -733,17 +751,29 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
     bottom = std::min(bottom, window->height);
     if (right <= left || bottom <= top) return;
     SDL_Rect area{left, top, right - left, bottom - top};
-    bool changed = ChangedArea(pixels, pitch, window->shown.data(), window->width, &area);
+    // What the window shows: the software renderer's texture itself (compared and written in
+    // place, which saves a copy of the frame), or the copy kept beside another renderer's.
+    uint32_t* shown = window->shown.data();
+    int shownPitch = window->width;
+    bool locked = false;
+    if (window->software) {
+        void* texels = nullptr;
+        int texelPitch = 0;
+        if (SDL_LockTexture(window->texture, nullptr, &texels, &texelPitch) != 0) return;
+        shown = static_cast<uint32_t*>(texels);
+        shownPitch = texelPitch / static_cast<int>(sizeof(uint32_t));
+        locked = true;
+    }
+    bool changed = ChangedArea(pixels, pitch, shown, shownPitch, &area);
+    if (locked) SDL_UnlockTexture(window->texture);
     // A new movie picture is a change too, though the game's pixels stayed the same.
     const bool overlaysChanged = UploadOverlayPictures(window);
     if (!changed && !window->repaint && !overlaysChanged) return;
     if (changed) {
-        for (int y = area.y; y < area.y + area.h; ++y) {
-            std::memcpy(window->shown.data() + static_cast<size_t>(y) * window->width + area.x,
-                        pixels + static_cast<size_t>(y) * pitch + area.x, static_cast<size_t>(area.w) * sizeof(uint32_t));
+        if (!locked) {
+            SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(area.y) * pitch + area.x,
+                              pitch * static_cast<int>(sizeof(uint32_t)));
         }
-        SDL_UpdateTexture(window->texture, &area, pixels + static_cast<size_t>(area.y) * pitch + area.x,
-                          pitch * static_cast<int>(sizeof(uint32_t)));
         ++window->counts.uploads;
         window->counts.uploadedPixels += static_cast<uint64_t>(area.w) * area.h;
     }

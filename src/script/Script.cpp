@@ -150,10 +150,9 @@ int Script::CreateSurfaces() {
     shownCopy = display->CreateDrawingSurface(0);
     for (int32_t i = 0; i < kCgLoadSurfaceCount; ++i) cgLoadSurfaces[i] = display->CreateDrawingSurface(0);
     for (Surface*& layer : layerSurfaces) layer = display->CreateSurface(0);
+    // New surfaces are black already: their pages stay out of memory until drawn.
     for (PixelSurface* surface : {backCanvas, shownCopy, backgroundSurface}) {
-        if (!surface) continue;
-        surface->Create(800, 600);
-        surface->Fill(0, nullptr);
+        if (surface) surface->Create(800, 600);
     }
     if (cgLoadSurfaces[kCgLoadSurfaceCount - 1]) cgLoadSurfaces[kCgLoadSurfaceCount - 1]->Create(800, 600);
     return 1;

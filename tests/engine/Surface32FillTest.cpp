@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/PixelKernelsAvx2.h"
 #include "engine/PixelTestSupport.h"
 
 namespace {
@@ -205,6 +206,67 @@ TEST(Surface32Fill, BlurAveragesSamplesOfTheSource) {
     EXPECT_EQ(dest->Blur(0, nullptr, nullptr, 1), kStatusBadArgument);  // scalars first
     EXPECT_EQ(dest->Blur(2, nullptr, nullptr, 1), kStatusNullPointer);
     EXPECT_EQ(dest->Blur(2, source, nullptr, 0), kStatusBadArgument);
+}
+
+// The eight-pixel steps read exactly the pixels the one-by-one loop reads, at every kind of turn.
+TEST(Surface32Fill, RotateIsTheSameWithAndWithoutWideSteps) {
+    PixelTestBench bench;
+    PixelSurface* picture = bench.Make(83, 61);
+    for (int32_t y = 0; y < 61; ++y)
+        for (int32_t x = 0; x < 83; ++x) Get::Set(picture, x, y, static_cast<uint32_t>(y * 1000 + x));
+    for (float angle : {0.0f, 0.3f, 1.5708f, 2.2f, 3.1416f, 4.0f, 5.9f, -0.7f}) {
+        PixelSurface* wide = bench.Make(83, 61, 1);
+        PixelSurface* narrow = bench.Make(83, 61, 1);
+        pixel::avx2::Allow(true);
+        ASSERT_EQ(picture->Rotate(wide, angle, 0), kStatusOk);
+        pixel::avx2::Allow(false);
+        ASSERT_EQ(picture->Rotate(narrow, angle, 0), kStatusOk);
+        pixel::avx2::Allow(true);
+        for (int32_t y = 0; y < 61; ++y)
+            for (int32_t x = 0; x < 83; ++x)
+                ASSERT_EQ(Get::Get(wide, x, y), Get::Get(narrow, x, y)) << angle << " at " << x << "," << y;
+    }
+}
+
+// Blending band by band as the turn draws them, then the rows it does not reach, gives the
+// turn followed by one blend, wherever the blended picture lies.
+TEST(Surface32Fill, BandsOfATurnBlendLikeTheWhole) {
+    PixelTestBench bench;
+    PixelSurface* picture = bench.Make(83, 61);
+    PixelSurface* image = bench.Make(90, 50);
+    for (int32_t y = 0; y < 61; ++y)
+        for (int32_t x = 0; x < 83; ++x) Get::Set(picture, x, y, static_cast<uint32_t>((y * 37 + x * 11) * 0x010203));
+    for (int32_t y = 0; y < 50; ++y)
+        for (int32_t x = 0; x < 90; ++x) Get::Set(image, x, y, static_cast<uint32_t>((x * 5 + y * 3) * 0x030201));
+    struct Place {
+        int32_t x, y;
+        Rect rect;
+    };
+    const Place places[] = {{0, 0, {0, 0, 90, 50}}, {-7, -20, {3, 2, 60, 50}}, {10, 40, {0, 10, 80, 45}}};
+    for (const Place& place : places) {
+        PixelSurface* whole = bench.Make(83, 70, 0x00112233);
+        PixelSurface* banded = bench.Make(83, 70, 0x00112233);
+        ASSERT_EQ(picture->Rotate(whole, 0.9f, 0), kStatusOk);
+        whole->BlendLevel(place.x, place.y, image, &place.rect, 300);
+        struct Context {
+            Surface32* target;
+            PixelSurface* image;
+            const Place* place;
+            int32_t done;
+        } context{static_cast<Surface32*>(banded), image, &place, 0};
+        auto* turned = static_cast<Surface32*>(picture);
+        ASSERT_EQ(turned->RotateInBands(banded, 0.9f, [](void* c, int32_t top, int32_t bottom) {
+            auto* b = static_cast<Context*>(c);
+            EXPECT_EQ(top, b->done);
+            b->target->BlendLevelRows(b->place->x, b->place->y, b->image, &b->place->rect, 300, top, bottom);
+            b->done = bottom;
+        }, &context), kStatusOk);
+        EXPECT_EQ(context.done, 61);
+        context.target->BlendLevelRows(place.x, place.y, image, &place.rect, 300, context.done, 1 << 30);
+        for (int32_t y = 0; y < 70; ++y)
+            for (int32_t x = 0; x < 83; ++x)
+                ASSERT_EQ(Get::Get(banded, x, y), Get::Get(whole, x, y)) << place.x << "," << place.y << " at " << x << "," << y;
+    }
 }
 
 TEST(Surface32Fill, RotateSamplesThePictureAboutItsCentre) {
