@@ -41,33 +41,9 @@ int Display16::Term() {
     return DisplayDevice::Term();
 }
 
-Surface* Display16::CreateSurface(int32_t kind) {
-    Surface* surface = nullptr;
-    if (kind == 0) {
-        surface = new (std::nothrow) PlainSurface16Heap;
-    } else if (kind == 1 || kind == 2) {
-        surface = new (std::nothrow) PlainSurface16Dib;
-    }
-    if (surface == nullptr) return nullptr;
-    if (AddSurface(surface) != kStatusOk) {
-        delete surface;
-        return nullptr;
-    }
-    return surface;
-}
+Surface* Display16::CreateSurface(int32_t kind) { return MakePlainSurface<PlainSurface16Heap, PlainSurface16Dib>(kind); }
 
-PixelSurface* Display16::CreateDrawingSurface(int32_t kind) {
-    PixelSurface* surface = nullptr;
-    if (kind == 0) {
-        surface = new (std::nothrow) Surface16Heap;
-    } else if (kind == 1 || kind == 2) {
-        surface = new (std::nothrow) Surface16Dib;
-    }
-    if (surface == nullptr) return nullptr;
-    // Returned even when registration fails; its Create then reports 20.
-    AddSurface(surface);
-    return surface;
-}
+PixelSurface* Display16::CreateDrawingSurface(int32_t kind) { return MakeDrawingSurface<Surface16Heap, Surface16Dib>(kind); }
 
 int Display16::CheckDesktopDepth() {
     const int desktop = platform::GetDesktopBitsPerPixel();

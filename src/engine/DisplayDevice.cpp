@@ -100,33 +100,9 @@ int Display32::Init(const DisplayDesc* desc) {
     return primary_->Create(static_cast<int32_t>(desc_.width), static_cast<int32_t>(desc_.height));
 }
 
-Surface* Display32::CreateSurface(int32_t kind) {
-    Surface* surface = nullptr;
-    if (kind == 0) {
-        surface = new (std::nothrow) PlainSurface32Heap;
-    } else if (kind == 1 || kind == 2) {
-        surface = new (std::nothrow) PlainSurface32Dib;
-    }
-    if (surface == nullptr) return nullptr;
-    if (AddSurface(surface) != kStatusOk) {
-        delete surface;
-        return nullptr;
-    }
-    return surface;
-}
+Surface* Display32::CreateSurface(int32_t kind) { return MakePlainSurface<PlainSurface32Heap, PlainSurface32Dib>(kind); }
 
-PixelSurface* Display32::CreateDrawingSurface(int32_t kind) {
-    PixelSurface* surface = nullptr;
-    if (kind == 0) {
-        surface = new (std::nothrow) Surface32Heap;
-    } else if (kind == 1 || kind == 2) {
-        surface = new (std::nothrow) Surface32Dib;
-    }
-    if (surface == nullptr) return nullptr;
-    // Returned even when registration fails; its Create then reports 20.
-    AddSurface(surface);
-    return surface;
-}
+PixelSurface* Display32::CreateDrawingSurface(int32_t kind) { return MakeDrawingSurface<Surface32Heap, Surface32Dib>(kind); }
 
 int Display32::Present(const Rect* rect) {
     if (windowDC_ == nullptr) return kStatusNoDC;

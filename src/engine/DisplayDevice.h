@@ -3,6 +3,7 @@
 // surface to the window.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "engine/Rect.h"
 #include "engine/StatusCode.h"
@@ -55,6 +56,25 @@ public:
 
 protected:
     int AddSurface(Surface* surface);
+    // The factories of both pixel sizes: kind 0 a heap store, 1 and 2 a DIB section, anything
+    // else none. A plain surface that cannot be registered is deleted; a drawing surface is
+    // returned unregistered (its Create then reports 20).
+    template <typename Heap, typename Dib>
+    Surface* MakePlainSurface(int32_t kind) {
+        Surface* surface = NewOfKind<Surface, Heap, Dib>(kind);
+        if (surface == nullptr) return nullptr;
+        if (AddSurface(surface) != kStatusOk) {
+            delete surface;
+            return nullptr;
+        }
+        return surface;
+    }
+    template <typename Heap, typename Dib>
+    PixelSurface* MakeDrawingSurface(int32_t kind) {
+        PixelSurface* surface = NewOfKind<PixelSurface, Heap, Dib>(kind);
+        if (surface != nullptr) AddSurface(surface);
+        return surface;
+    }
     int GrowList();
     void DestroyPrimary();
 
@@ -67,6 +87,14 @@ protected:
     Surface** list_ = nullptr;
     DisplayDesc desc_ = {};
     int32_t presentMode_ = 0;
+
+private:
+    template <typename Base, typename Heap, typename Dib>
+    static Base* NewOfKind(int32_t kind) {
+        if (kind == 0) return new (std::nothrow) Heap;
+        if (kind == 1 || kind == 2) return new (std::nothrow) Dib;
+        return nullptr;
+    }
 };
 
 class Display32 : public DisplayDevice {
