@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the demo game's sounds: the voiced lines (espeak-ng), a few effects and the ambient
-# loops (sox), and three music tracks (sox synth) that loop without a seam; encodes them with
+# loops (sox), and six music tracks (sox synth) that loop without a seam; encodes them with
 # oggenc and wraps them as packed sounds with velmo-tool. Voices, effects and ambient sounds go
 # into the sound pack, the music into the bgm folder.
 # Usage: tools/make-demo-sounds.sh PATH/TO/velmo-tool
@@ -96,8 +96,14 @@ track "$top/demo/bgm/01.eog" 8 0.5 "147 183.75 220.5 294" \
 # The sounds' walk (2): G minor, 6 s.
 track "$top/demo/bgm/02.eog" 6 0.375 "100 200 240 300" \
   "392 0 466.16 0 587.33 523.25 466.16 0 392 0 349.23 0 392 0 0 0"
+# The evening roof (3): F major, 6 s.
+track "$top/demo/bgm/03.eog" 6 0.375 "87.5 175 218.5 262.5" \
+  "698.46 0 659.25 0 587.33 523.25 0 0 440 0 523.25 0 587.33 0 0 0"
+# A snowy night (4): E minor, 6 s.
+track "$top/demo/bgm/04.eog" 6 0.375 "82.5 165 198 247.5" \
+  "659.25 0 493.88 0 587.33 0 493.88 0 392 0 440 0 493.88 0 0 0"
+# The ending (6): C major, slow, 8 s, played once.
+track "$top/demo/bgm/06.eog" 8 1 "65.5 131 163.75 196.5" \
+  "523.25 659.25 783.99 659.25 698.46 587.33 523.25 0"
 
 du -ch "$top/demo/voice/velmo_wave.pck" "$top"/demo/bgm/*.eog | tail -1
-
-# The music room's and the ending's tracks 3, 4 and 6: their own script.
-bash "$top/tools/make-demo-extras-music.sh" "$tool"
