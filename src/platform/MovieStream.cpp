@@ -130,6 +130,9 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
             avcodec_free_context(&soundDecoder);
         } else {
             soundIndex = sound;
+            resamplerFormat_ = soundDecoder->sample_fmt;
+            resamplerRate_ = soundDecoder->sample_rate;
+            resamplerChannels_ = soundDecoder->ch_layout.nb_channels;
         }
     }
     if (videoDecoder == nullptr && soundDecoder == nullptr) return kMovieUnsupported;
@@ -169,6 +172,8 @@ void MovieStream::Close() {
     memory_ = nullptr;
     memorySize_ = memoryPos_ = 0;
     swr_free(&resampler_);
+    resamplerFormat_ = -1;
+    resamplerRate_ = resamplerChannels_ = 0;
     av_packet_free(&packet);
     av_frame_free(&frame);
     av_frame_free(&soundFrame_);
@@ -219,7 +224,40 @@ void MovieStream::ResetSound() {
     buffer_->SetCurrentPosition(0);
 }
 
+bool MovieStream::FitResampler(const AVFrame* decoded) {
+    const int channels = decoded->ch_layout.nb_channels;
+    if (decoded->extended_data == nullptr || channels < 1 || channels > 8 || decoded->sample_rate < 1 ||
+        decoded->nb_samples < 1) {
+        return false;
+    }
+    if (resampler_ != nullptr && decoded->format == resamplerFormat_ && decoded->sample_rate == resamplerRate_ &&
+        channels == resamplerChannels_) {
+        return true;
+    }
+    // A damaged stream can switch its channels or rate between frames; converting such a frame
+    // with the old set-up reads planes that are not there.
+    swr_free(&resampler_);
+    resamplerFormat_ = -1;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout layout = {};
+    if (av_channel_layout_copy(&layout, &decoded->ch_layout) < 0) return false;
+    const bool made = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &layout,
+                                          static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
+                                          nullptr) >= 0 &&
+                      swr_init(resampler_) >= 0;
+    av_channel_layout_uninit(&layout);
+    if (!made) {
+        swr_free(&resampler_);
+        return false;
+    }
+    resamplerFormat_ = decoded->format;
+    resamplerRate_ = decoded->sample_rate;
+    resamplerChannels_ = channels;
+    return true;
+}
+
 int MovieStream::StageConverted(const AVFrame* decoded) {
+    if (!FitResampler(decoded)) return 0;
     int wanted = swr_get_out_samples(resampler_, decoded->nb_samples);
     if (wanted <= 0) return 0;
     if (converted_.size() < static_cast<size_t>(wanted) * 2) converted_.resize(static_cast<size_t>(wanted) * 2);

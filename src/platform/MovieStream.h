@@ -71,6 +71,9 @@ private:
     void ResetSound();
     void DropPlayed(int64_t clockFrame);
     int StageConverted(const AVFrame* decoded);
+    // Sets the resampler up for the sound format of `decoded`, which a stream may change on the
+    // way; false when that format cannot be converted (the frame is then dropped).
+    bool FitResampler(const AVFrame* decoded);
 
     FILE* file_ = nullptr;
     const uint8_t* memory_ = nullptr;
@@ -78,6 +81,10 @@ private:
     size_t memoryPos_ = 0;
     AVIOContext* io_ = nullptr;
     SwrContext* resampler_ = nullptr;
+    // The sound format the resampler takes: sample format, rate, channel count.
+    int resamplerFormat_ = -1;
+    int resamplerRate_ = 0;
+    int resamplerChannels_ = 0;
     AVFrame* soundFrame_ = nullptr;
     bool soundFlushed_ = false;
     std::atomic<bool> running_{false};  // set by the main thread, read by the decoding one
