@@ -5,6 +5,7 @@
 PassScheduler g_passScheduler;
 
 void PassScheduler::BeginPass(platform::WindowHandle window, int32_t screen) {
+    ++passes_;
     platform::TakeEarliestDeadline(nullptr);
     platform::PresentCounts counts = platform::GetPresentCounts(window);
     uploads_ = counts.uploads;

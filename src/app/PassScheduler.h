@@ -20,13 +20,24 @@ public:
     // After it: `handledMessage` when a message other than the loop timer's tick was handled.
     void EndPass(platform::WindowHandle window, uintptr_t loopTimer, int32_t screen, bool handledMessage,
                  bool inputPending);
+    // A message handled while asleep without a pass (counted for tests).
+    void SkipPass() { ++skipped_; }
     // True while the loop timer is held.
     bool Sleeping() const { return sleeping_; }
+    uint64_t Passes() const { return passes_; }
+    uint64_t SkippedPasses() const { return skipped_; }
     void Reset() { *this = PassScheduler(); }
+    // Awake again, the counts kept (the caller releases the loop timer).
+    void Wake() {
+        quiet_ = 0;
+        sleeping_ = false;
+    }
 
 private:
     uint64_t uploads_ = 0;
     uint64_t presents_ = 0;
+    uint64_t passes_ = 0;
+    uint64_t skipped_ = 0;
     int32_t screen_ = -1;
     int quiet_ = 0;
     bool sleeping_ = false;

@@ -414,10 +414,22 @@ bool ProgramLoopOnce() {
     auto isLoopTick = [](const platform::Message& m) {
         return (m.message == platform::WM_TIMER && m.wparam == kLoopTimer) || m.message == kMusicTickMessage;
     };
+    // While the loop sleeps, a music tick refills the stream without a pass: only the music
+    // stopping (the next track is due, the screens may show it) needs one.
+    bool dispatched = false;
+    if (got >= 0 && message.message == kMusicTickMessage && g_passScheduler.Sleeping()) {
+        int wasPlaying = g_app.soundManager.IsPlaying(g_app.musicHandle);
+        platform::DispatchMessage(message);
+        if (g_app.soundManager.IsPlaying(g_app.musicHandle) == wasPlaying) {
+            g_passScheduler.SkipPass();
+            return true;
+        }
+        dispatched = true;
+    }
     g_passScheduler.BeginPass(g_app.mainWindow, g_app.currentScreen);
     bool handled = false;
     // A quit message does not end the loop; only screen index 12 does.
-    if (got >= 0 && message.message != platform::WM_QUIT) {
+    if (got >= 0 && message.message != platform::WM_QUIT && !dispatched) {
         platform::DispatchMessage(message);
         handled = !isLoopTick(message);
     }

@@ -109,11 +109,11 @@ void FireDueTimers() {
             if (r->manual) due.push_back(r);
     }
     for (auto& r : due) {
-        for (int n = 0; n < kMaxCatchUp && r->active && TimeReached(GetTime(), r->due); ++n) {
+        for (int n = 0; n < kMaxCatchUp && r->active && TimePassed(GetTime(), r->due); ++n) {
             r->due += r->interval;
             r->callback(r->id, r->user);
         }
-        if (r->active && TimeReached(GetTime(), r->due)) r->due = GetTime() + r->interval;
+        if (r->active && TimePassed(GetTime(), r->due)) r->due = GetTime() + r->interval;
     }
 }
 

@@ -155,6 +155,9 @@ TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
             lastLine = resume;
         }
         if (static_cast<int32_t>(now - nextClick) < 0) continue;
+        // A timed wait runs out by itself; a click then could land as the next line appears and
+        // pass it before it was seen.
+        if (g_app.sleepActive != 0) continue;
         nextClick = now + kClickEvery;
         if (g_selectWindow.open != 0) {
             lastLine = resume;

@@ -24,6 +24,7 @@
 #include "platform/TestInput.h"
 #include "script/Script.h"
 #include "sound/SoundFixtures.h"
+#include "app/PassScheduler.h"
 #include "sound/MusicStream.h"
 #include "sound/SoundManager.h"
 #include "support/GameDriver.h"
@@ -253,4 +254,31 @@ TEST_F(SoundPlay, TheScriptsWayBackToTheTitleFadesTheMusic) {
         EXPECT_TRUE(faded);
     });
     driver.RunUntil(kTitleUp + 700);
+}
+
+// Music that plays on keeps an idle click wait asleep: its ticks refill the stream without a
+// pass. Only the music ending wakes the loop, so that the screens learn of it at once.
+TEST_F(SoundPlay, MusicTicksKeepAnIdleClickWaitAsleepUntilTheMusicEnds) {
+    WriteTone(driver.Folder() + "/bgm/01.wav", 44100, 2, 441.0, 10.0, 8000.0);
+    Start("MP 1\r\n\"一行目。\"\r\nMSF 1\r\n\"二行目。\"\r\n");
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    uint64_t passes = 0;
+    uint64_t skipped = 0;
+    driver.At(kTitleUp + 1000, [&] {
+        EXPECT_TRUE(g_passScheduler.Sleeping());
+        passes = g_passScheduler.Passes();
+        skipped = g_passScheduler.SkippedPasses();
+    });
+    driver.At(kTitleUp + 3000, [&] {
+        EXPECT_EQ(g_app.soundManager.IsPlaying(g_app.musicHandle), 1);
+        EXPECT_GE(g_passScheduler.SkippedPasses() - skipped, 25u);  // a tick every 60 ms
+        EXPECT_LE(g_passScheduler.Passes() - passes, 12u);         // the wake-ups of this check and the 1 s sleeps
+    });
+    ClickAt(kTitleUp + 3100, kTextX, kTextY);  // the music fades over a second
+    driver.At(kTitleUp + 3300, [] { EXPECT_EQ(g_scenarioState.bgmTrack, 1); });
+    driver.At(kTitleUp + 4300, [] {
+        EXPECT_EQ(g_app.soundManager.IsPlaying(g_app.musicHandle), 0);
+        EXPECT_EQ(g_scenarioState.bgmTrack, 0);
+    });
+    driver.RunUntil(kTitleUp + 4700);
 }

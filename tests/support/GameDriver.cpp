@@ -122,7 +122,7 @@ void GameDriver::At(uint32_t at, std::function<void()> action) {
     // An action changes the game behind the loop's back: the loop must not sleep through it.
     Add(at, [action = std::move(action)] {
         action();
-        g_passScheduler.Reset();
+        g_passScheduler.Wake();
         platform::ReleaseTimer(Window(), 0);
     });
 }
