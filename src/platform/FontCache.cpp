@@ -6,9 +6,13 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -142,13 +146,55 @@ std::vector<Alias> ScanAliases(const std::string& text) {
     return found;
 }
 
+// A font file read through its descriptor rather than mapped: FreeType maps the whole file,
+// and every glyph loaded from a Japanese font (several megabytes, its glyphs spread over it)
+// then keeps a run of the file's pages resident.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
+}
+
+void CloseFontFile(FT_Stream stream) {
+    close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+FT_Error OpenFaceFromFile(FT_Library library, const char* path, int index, FT_Face* face) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FT_Err_Cannot_Open_Resource;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<unsigned long long>(info.st_size) > 0xFFFFFFFFull) {
+        close(fd);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    auto* stream = new FT_StreamRec();
+    stream->size = static_cast<unsigned long>(info.st_size);
+    stream->descriptor.value = fd;
+    stream->read = ReadFontFile;
+    stream->close = CloseFontFile;
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    // FreeType closes the stream, through CloseFontFile, when the face is done or fails.
+    return FT_Open_Face(library, &args, index, face);
+}
+
 FaceFile* OpenFace(const char* path, int index) {
     Service& s = TheService();
     std::string key = std::string(path) + '#' + std::to_string(index);
     auto it = s.faces.find(key);
     if (it != s.faces.end()) return it->second.get();
     FT_Face face = nullptr;
-    if (FT_New_Face(s.library, path, index, &face) != 0) return nullptr;
+    if (OpenFaceFromFile(s.library, path, index, &face) != 0) return nullptr;
     ++s.counts.facesOpened;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         FT_Done_Face(face);

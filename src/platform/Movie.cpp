@@ -1,12 +1,5 @@
 #include "platform/Movie.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +12,7 @@ extern "C" {
 
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "platform/FfmpegLibrary.h"
 #include "platform/Files.h"
 #include "platform/MovieStream.h"
 #include "platform/WindowOverlay.h"
@@ -120,11 +114,22 @@ bool Inline() { return IsManualClock(); }
 
 // ---- Decoding ----
 
+// The read-ahead ring, made at the first file the graph opens (FFmpeg is loaded by then).
+bool AllocatePackets(MovieGraphRecord* g) {
+    if (g->pendingAudio != nullptr) return true;
+    for (AVPacket*& packet : g->packets) {
+        if (packet == nullptr) packet = g_ffmpeg->av_packet_alloc();
+        if (packet == nullptr) return false;
+    }
+    g->pendingAudio = g_ffmpeg->av_packet_alloc();
+    return g->pendingAudio != nullptr;
+}
+
 void ClearPackets(MovieGraphRecord* g) {
-    for (int i = 0; i < g->packetCount; ++i) av_packet_unref(g->packets[(g->packetHead + i) % kPacketSlots]);
+    for (int i = 0; i < g->packetCount; ++i) g_ffmpeg->av_packet_unref(g->packets[(g->packetHead + i) % kPacketSlots]);
     g->packetHead = 0;
     g->packetCount = 0;
-    if (g->pendingAudioHeld) av_packet_unref(g->pendingAudio);
+    if (g->pendingAudioHeld) g_ffmpeg->av_packet_unref(g->pendingAudio);
     g->pendingAudioHeld = false;
     g->videoFramePending = false;
     g->videoDrained = false;
@@ -138,7 +143,7 @@ int64_t FrameTime(MovieGraphRecord* g, const AVFrame* frame) {
     }
     AVStream* video = s.format->streams[s.videoIndex];
     int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
-    int64_t time = av_rescale_q(pts - start, video->time_base, AVRational{1, 1000000});
+    int64_t time = g_ffmpeg->av_rescale_q(pts - start, video->time_base, AVRational{1, 1000000});
     // A damaged time stamp must not hold the picture (and the end of the movie) for ever.
     int64_t expected = g->lastVideoTime < 0 ? 0 : g->lastVideoTime + s.frameDuration;
     if (time < 0 || time > expected + kLargestTimeJump) return expected;
@@ -212,18 +217,18 @@ bool PlacePicture(MovieGraphRecord* g) {
     g->lastVideoTime = time;
     int64_t end = time + g->stream.frameDuration;
     if (index >= 0) {
-        g->scaler = sws_getCachedContext(g->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        g->scaler = g_ffmpeg->sws_getCachedContext(g->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                          width, height, AV_PIX_FMT_0RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         FrameSlot& slot = g->slots[index];
         if (g->scaler != nullptr) {
             uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(slot.pixels.data()), nullptr, nullptr, nullptr};
             int strides[4] = {width * 4, 0, 0, 0};
-            sws_scale(g->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            g_ffmpeg->sws_scale(g->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
             // The scaler fills the unused byte with 0xFF; pictures here are 0x00RRGGBB.
             for (uint32_t& pixel : slot.pixels) pixel &= 0x00FFFFFFu;
         }
     }
-    av_frame_unref(frame);
+    g_ffmpeg->av_frame_unref(frame);
     g->videoFramePending = false;
     std::lock_guard<std::mutex> hold(g->lock);
     if (index >= 0) {
@@ -242,7 +247,7 @@ bool DecodeStep(MovieGraphRecord* g) {
     bool soundBlocked = false;
     if (g->pendingAudioHeld) {
         if (s.DecodeSound(g->pendingAudio)) {
-            av_packet_unref(g->pendingAudio);
+            g_ffmpeg->av_packet_unref(g->pendingAudio);
             g->pendingAudioHeld = false;
             progressed = true;
         } else {
@@ -253,7 +258,7 @@ bool DecodeStep(MovieGraphRecord* g) {
         if (g->videoFramePending) {
             if (PlacePicture(g)) return true;
         } else {
-            int received = g->videoDrained ? AVERROR_EOF : avcodec_receive_frame(s.videoDecoder, s.frame);
+            int received = g->videoDrained ? AVERROR_EOF : g_ffmpeg->avcodec_receive_frame(s.videoDecoder, s.frame);
             if (received == AVERROR_EOF || (s.videoFlushed && received != 0)) g->videoDrained = true;
             if (received == 0) {
                 g->videoFramePending = true;
@@ -263,8 +268,8 @@ bool DecodeStep(MovieGraphRecord* g) {
             if (received != AVERROR_EOF && g->packetCount > 0) {
                 // EAGAIN wants the next packet; a broken picture is dropped and the next one tried.
                 AVPacket* packet = g->packets[g->packetHead];
-                avcodec_send_packet(s.videoDecoder, packet);
-                av_packet_unref(packet);
+                g_ffmpeg->avcodec_send_packet(s.videoDecoder, packet);
+                g_ffmpeg->av_packet_unref(packet);
                 g->packetHead = (g->packetHead + 1) % kPacketSlots;
                 --g->packetCount;
                 return true;
@@ -273,7 +278,7 @@ bool DecodeStep(MovieGraphRecord* g) {
     }
     if (s.endOfFile) {
         if (s.videoDecoder != nullptr && g->packetCount == 0 && !s.videoFlushed) {
-            avcodec_send_packet(s.videoDecoder, nullptr);
+            g_ffmpeg->avcodec_send_packet(s.videoDecoder, nullptr);
             s.videoFlushed = true;
             return true;
         }
@@ -289,20 +294,20 @@ bool DecodeStep(MovieGraphRecord* g) {
     }
     if (soundBlocked || g->packetCount >= kPacketSlots) return progressed;
     AVPacket* packet = s.packet;
-    if (av_read_frame(s.format, packet) < 0) {
+    if (g_ffmpeg->av_read_frame(s.format, packet) < 0) {
         s.endOfFile = true;
         return true;
     }
     if (packet->stream_index == s.videoIndex && s.videoDecoder != nullptr) {
-        av_packet_move_ref(g->packets[(g->packetHead + g->packetCount) % kPacketSlots], packet);
+        g_ffmpeg->av_packet_move_ref(g->packets[(g->packetHead + g->packetCount) % kPacketSlots], packet);
         ++g->packetCount;
     } else if (packet->stream_index == s.soundIndex && s.soundDecoder != nullptr) {
         if (!s.DecodeSound(packet)) {
-            av_packet_move_ref(g->pendingAudio, packet);
+            g_ffmpeg->av_packet_move_ref(g->pendingAudio, packet);
             g->pendingAudioHeld = true;
         }
     }
-    av_packet_unref(packet);
+    g_ffmpeg->av_packet_unref(packet);
     return true;
 }
 
@@ -386,12 +391,18 @@ void CloseFile(MovieGraphRecord* g) {
     g->attached = false;
     ClearPackets(g);
     g->stream.Close();
-    sws_freeContext(g->scaler);
+    if (g->scaler != nullptr) g_ffmpeg->sws_freeContext(g->scaler);
     g->scaler = nullptr;
     g->rendered = false;
     std::lock_guard<std::mutex> hold(g->lock);
-    // The pictures' memory stays for the next movie of the same size.
-    for (FrameSlot& slot : g->slots) slot.state = SlotState::kFree;
+    // A closed movie gives its pictures' memory back (four frames of the movie's size); the
+    // next one gets its size from its own window.
+    for (FrameSlot& slot : g->slots) {
+        slot.state = SlotState::kFree;
+        std::vector<uint32_t>().swap(slot.pixels);
+    }
+    g->pictureWidth = 0;
+    g->pictureHeight = 0;
     g->shownSlot = -1;
     g->pictureChanged = false;
     g->decodeFinished = false;
@@ -428,21 +439,20 @@ const uint32_t* MovieGraphRecord::TakeNewPicture(int* pitch) {
 }
 
 MovieGraph CreateMovieGraph() {
-    // Damaged pictures are concealed and skipped; their details are nobody's business.
-    av_log_set_level(AV_LOG_FATAL);
     auto* graph = new (std::nothrow) MovieGraphRecord();
     if (graph == nullptr) return nullptr;
     graph->packets.resize(kPacketSlots, nullptr);
-    for (AVPacket*& packet : graph->packets) packet = av_packet_alloc();
-    graph->pendingAudio = av_packet_alloc();
     return graph;
 }
 
 void ReleaseMovieGraph(MovieGraph graph) {
     if (graph == nullptr) return;
     CloseFile(graph);
-    for (AVPacket*& packet : graph->packets) av_packet_free(&packet);
-    av_packet_free(&graph->pendingAudio);
+    // Packets exist only once a file was opened, and so FFmpeg loaded.
+    if (graph->pendingAudio != nullptr) {
+        for (AVPacket*& packet : graph->packets) g_ffmpeg->av_packet_free(&packet);
+        g_ffmpeg->av_packet_free(&graph->pendingAudio);
+    }
     delete graph;
 }
 
@@ -453,6 +463,7 @@ int32_t RenderMovieFile(MovieGraph graph, const char* name) {
     FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) return kMovieFileNotFound;
     int32_t result = graph->stream.OpenFile(file, g_audioDevice.load());
+    if (result == kMovieOk && !AllocatePackets(graph)) result = kMovieFailed;
     if (result != kMovieOk) {
         graph->stream.Close();
         return result;
@@ -616,6 +627,7 @@ int32_t ProbeMovieData(const uint8_t* data, size_t size, int32_t maxFrames, int 
     MovieGraph graph = CreateMovieGraph();
     if (graph == nullptr) return kMovieFailed;
     int32_t result = graph->stream.OpenMemory(data, size, nullptr);
+    if (result == kMovieOk && !AllocatePackets(graph)) result = kMovieFailed;
     if (result == kMovieOk) {
         graph->rendered = true;
         // Nothing waits for its time here: the clock stands far past every picture and sound.

@@ -1,17 +1,11 @@
 #include "platform/MovieStream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "platform/FfmpegLibrary.h"
 #include "platform/Movie.h"
 
 namespace platform {
@@ -32,13 +26,13 @@ int64_t FramesToMicroseconds(int64_t frames) { return frames * 1000000 / kRate; 
 int64_t MicrosecondsToFrames(int64_t us) { return us * kRate / 1000000; }
 
 AVCodecContext* OpenDecoder(AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = g_ffmpeg->avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) return nullptr;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = g_ffmpeg->avcodec_alloc_context3(codec);
     if (context == nullptr) return nullptr;
     context->thread_count = 1;
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
+    if (g_ffmpeg->avcodec_parameters_to_context(context, stream->codecpar) < 0 || g_ffmpeg->avcodec_open2(context, codec, nullptr) < 0) {
+        g_ffmpeg->avcodec_free_context(&context);
         return nullptr;
     }
     return context;
@@ -98,36 +92,37 @@ int32_t MovieStream::OpenMemory(const uint8_t* data, size_t size, AudioDevice* d
 }
 
 int32_t MovieStream::OpenStreams(AudioDevice* device) {
-    auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (LoadFfmpeg() == nullptr) return kMovieFailed;
+    auto* ioBuffer = static_cast<uint8_t*>(g_ffmpeg->av_malloc(kIoBufferSize));
     if (ioBuffer == nullptr) return kMovieFailed;
-    io_ = avio_alloc_context(ioBuffer, kIoBufferSize, 0, this, &MovieStream::ReadPacket, nullptr, &MovieStream::Seek);
-    format = avformat_alloc_context();
+    io_ = g_ffmpeg->avio_alloc_context(ioBuffer, kIoBufferSize, 0, this, &MovieStream::ReadPacket, nullptr, &MovieStream::Seek);
+    format = g_ffmpeg->avformat_alloc_context();
     if (io_ == nullptr || format == nullptr) {
-        if (io_ == nullptr) av_free(ioBuffer);
+        if (io_ == nullptr) g_ffmpeg->av_free(ioBuffer);
         return kMovieFailed;
     }
     format->pb = io_;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = RefuseNestedOpen;
-    if (avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return kMovieUnsupported;  // frees format
-    if (avformat_find_stream_info(format, nullptr) < 0) return kMovieUnsupported;
+    if (g_ffmpeg->avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return kMovieUnsupported;  // frees format
+    if (g_ffmpeg->avformat_find_stream_info(format, nullptr) < 0) return kMovieUnsupported;
 
-    int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int video = g_ffmpeg->av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video >= 0 && (videoDecoder = OpenDecoder(format->streams[video])) != nullptr) {
         videoIndex = video;
-        AVRational fps = av_guess_frame_rate(format, format->streams[video], nullptr);
+        AVRational fps = g_ffmpeg->av_guess_frame_rate(format, format->streams[video], nullptr);
         if (fps.num > 0 && fps.den > 0) {
-            frameDuration = std::clamp<int64_t>(av_rescale(1000000, fps.den, fps.num), 1000, 1000000);
+            frameDuration = std::clamp<int64_t>(g_ffmpeg->av_rescale(1000000, fps.den, fps.num), 1000, 1000000);
         }
     }
-    int sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video >= 0 ? video : -1, nullptr, 0);
+    int sound = g_ffmpeg->av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video >= 0 ? video : -1, nullptr, 0);
     if (sound >= 0 && (soundDecoder = OpenDecoder(format->streams[sound])) != nullptr) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &soundDecoder->ch_layout,
+        if (g_ffmpeg->swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &soundDecoder->ch_layout,
                                 soundDecoder->sample_fmt, soundDecoder->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler_) < 0) {
-            swr_free(&resampler_);
-            avcodec_free_context(&soundDecoder);
+            g_ffmpeg->swr_init(resampler_) < 0) {
+            g_ffmpeg->swr_free(&resampler_);
+            g_ffmpeg->avcodec_free_context(&soundDecoder);
         } else {
             soundIndex = sound;
             resamplerFormat_ = soundDecoder->sample_fmt;
@@ -137,9 +132,9 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
     }
     if (videoDecoder == nullptr && soundDecoder == nullptr) return kMovieUnsupported;
 
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    soundFrame_ = av_frame_alloc();
+    packet = g_ffmpeg->av_packet_alloc();
+    frame = g_ffmpeg->av_frame_alloc();
+    soundFrame_ = g_ffmpeg->av_frame_alloc();
     if (packet == nullptr || frame == nullptr || soundFrame_ == nullptr) return kMovieFailed;
     if (soundDecoder != nullptr) {
         staging_.assign(static_cast<size_t>(kStagingFrames) * 2, 0);
@@ -159,24 +154,32 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
 }
 
 void MovieStream::Close() {
+    // Before the first open FFmpeg may not be loaded; nothing of it is held then.
+    if (g_ffmpeg == nullptr) {
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        memory_ = nullptr;
+        memorySize_ = memoryPos_ = 0;
+        return;
+    }
     buffer_.reset();
-    avcodec_free_context(&videoDecoder);
-    avcodec_free_context(&soundDecoder);
-    if (format != nullptr) avformat_close_input(&format);
+    g_ffmpeg->avcodec_free_context(&videoDecoder);
+    g_ffmpeg->avcodec_free_context(&soundDecoder);
+    if (format != nullptr) g_ffmpeg->avformat_close_input(&format);
     if (io_ != nullptr) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        g_ffmpeg->av_freep(&io_->buffer);
+        g_ffmpeg->avio_context_free(&io_);
     }
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     memory_ = nullptr;
     memorySize_ = memoryPos_ = 0;
-    swr_free(&resampler_);
+    g_ffmpeg->swr_free(&resampler_);
     resamplerFormat_ = -1;
     resamplerRate_ = resamplerChannels_ = 0;
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    av_frame_free(&soundFrame_);
+    g_ffmpeg->av_packet_free(&packet);
+    g_ffmpeg->av_frame_free(&frame);
+    g_ffmpeg->av_frame_free(&soundFrame_);
     videoIndex = soundIndex = -1;
     frameDuration = 40000;
     endOfFile = videoFlushed = soundFlushed_ = false;
@@ -188,12 +191,12 @@ void MovieStream::Close() {
 void MovieStream::Rewind() {
     if (format == nullptr) return;
     int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
-    if (avformat_seek_file(format, -1, INT64_MIN, start, start, 0) < 0) {
-        avio_seek(format->pb, 0, SEEK_SET);
-        avformat_flush(format);
+    if (g_ffmpeg->avformat_seek_file(format, -1, INT64_MIN, start, start, 0) < 0) {
+        g_ffmpeg->avio_seek(format->pb, 0, SEEK_SET);
+        g_ffmpeg->avformat_flush(format);
     }
-    if (videoDecoder != nullptr) avcodec_flush_buffers(videoDecoder);
-    if (soundDecoder != nullptr) avcodec_flush_buffers(soundDecoder);
+    if (videoDecoder != nullptr) g_ffmpeg->avcodec_flush_buffers(videoDecoder);
+    if (soundDecoder != nullptr) g_ffmpeg->avcodec_flush_buffers(soundDecoder);
     endOfFile = videoFlushed = soundFlushed_ = false;
     ResetSound();
     if (buffer_ != nullptr && running_) buffer_->Play(true);
@@ -236,18 +239,18 @@ bool MovieStream::FitResampler(const AVFrame* decoded) {
     }
     // A damaged stream can switch its channels or rate between frames; converting such a frame
     // with the old set-up reads planes that are not there.
-    swr_free(&resampler_);
+    g_ffmpeg->swr_free(&resampler_);
     resamplerFormat_ = -1;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout layout = {};
-    if (av_channel_layout_copy(&layout, &decoded->ch_layout) < 0) return false;
-    const bool made = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &layout,
+    if (g_ffmpeg->av_channel_layout_copy(&layout, &decoded->ch_layout) < 0) return false;
+    const bool made = g_ffmpeg->swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &layout,
                                           static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
                                           nullptr) >= 0 &&
-                      swr_init(resampler_) >= 0;
-    av_channel_layout_uninit(&layout);
+                      g_ffmpeg->swr_init(resampler_) >= 0;
+    g_ffmpeg->av_channel_layout_uninit(&layout);
     if (!made) {
-        swr_free(&resampler_);
+        g_ffmpeg->swr_free(&resampler_);
         return false;
     }
     resamplerFormat_ = decoded->format;
@@ -258,11 +261,11 @@ bool MovieStream::FitResampler(const AVFrame* decoded) {
 
 int MovieStream::StageConverted(const AVFrame* decoded) {
     if (!FitResampler(decoded)) return 0;
-    int wanted = swr_get_out_samples(resampler_, decoded->nb_samples);
+    int wanted = g_ffmpeg->swr_get_out_samples(resampler_, decoded->nb_samples);
     if (wanted <= 0) return 0;
     if (converted_.size() < static_cast<size_t>(wanted) * 2) converted_.resize(static_cast<size_t>(wanted) * 2);
     auto* out = reinterpret_cast<uint8_t*>(converted_.data());
-    int got = swr_convert(resampler_, &out, wanted, const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+    int got = g_ffmpeg->swr_convert(resampler_, &out, wanted, const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
     if (got <= 0) return 0;
     int64_t room = kStagingFrames - stagedCount_;
     int64_t take = std::min<int64_t>(got, room);
@@ -279,10 +282,10 @@ int MovieStream::StageConverted(const AVFrame* decoded) {
 bool MovieStream::DecodeSound(const AVPacket* soundPacket) {
     if (soundDecoder == nullptr) return true;
     if (kStagingFrames - stagedCount_ < kStagingRoomNeeded) return false;
-    if (avcodec_send_packet(soundDecoder, soundPacket) < 0) return true;  // a broken packet is dropped
-    while (avcodec_receive_frame(soundDecoder, soundFrame_) == 0) {
+    if (g_ffmpeg->avcodec_send_packet(soundDecoder, soundPacket) < 0) return true;  // a broken packet is dropped
+    while (g_ffmpeg->avcodec_receive_frame(soundDecoder, soundFrame_) == 0) {
         StageConverted(soundFrame_);
-        av_frame_unref(soundFrame_);
+        g_ffmpeg->av_frame_unref(soundFrame_);
     }
     return true;
 }
@@ -291,15 +294,15 @@ bool MovieStream::DrainSound() {
     if (soundDecoder == nullptr) return true;
     if (!soundFlushed_) {
         if (kStagingFrames - stagedCount_ < kStagingRoomNeeded) return false;
-        avcodec_send_packet(soundDecoder, nullptr);
+        g_ffmpeg->avcodec_send_packet(soundDecoder, nullptr);
         soundFlushed_ = true;
     }
     for (;;) {
         if (kStagingFrames - stagedCount_ < kStagingRoomNeeded) return false;
-        int received = avcodec_receive_frame(soundDecoder, soundFrame_);
+        int received = g_ffmpeg->avcodec_receive_frame(soundDecoder, soundFrame_);
         if (received != 0) return true;
         StageConverted(soundFrame_);
-        av_frame_unref(soundFrame_);
+        g_ffmpeg->av_frame_unref(soundFrame_);
     }
 }
 
