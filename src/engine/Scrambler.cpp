@@ -61,19 +61,17 @@ void Scrambler::Transform(const uint8_t* input, uint32_t length, uint8_t* output
                           bool plainIsInput) {
     uint8_t key[16];
     std::memcpy(key, headerKey, sizeof key);
-    uint8_t previousPlain = 0;
-    uint32_t j = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        uint8_t in = input[i];
-        uint8_t out = static_cast<uint8_t>(in ^ key[j]);
-        uint8_t plain = plainIsInput ? in : out;
-        output[i] = out;
-        if (++j == 16) {
-            MixKey(key, previousPlain);  // offset 14 of the block just finished
-            j = 0;
-        }
-        previousPlain = plain;
+    // Whole blocks at once: the key changes only between blocks, from the block's plain byte 14.
+    uint32_t i = 0;
+    for (; length - i >= 16; i += 16) {
+        uint8_t block[16];
+        std::memcpy(block, input + i, 16);
+        for (int k = 0; k < 16; ++k) block[k] = static_cast<uint8_t>(block[k] ^ key[k]);
+        const uint8_t selector = plainIsInput ? input[i + 14] : block[14];
+        std::memcpy(output + i, block, 16);
+        MixKey(key, selector);
     }
+    for (uint32_t j = 0; i < length; ++i, ++j) output[i] = static_cast<uint8_t>(input[i] ^ key[j]);
 }
 
 StatusCode Scrambler::Scramble(const uint8_t* data, uint32_t length, uint8_t* output, uint32_t capacity,

@@ -11,7 +11,7 @@ public:
     // table that shrank (freed, or read from an image) is indexed anew.
     void Sync(char* const* texts, int32_t count) {
         if (count < indexed_) Clear();
-        if (first_.bucket_count() < kExpected) first_.reserve(kExpected);
+        if (first_.bucket_count() < kFirstBuckets) first_.reserve(kFirstBuckets);
         for (; indexed_ < count; ++indexed_) {
             if (texts[indexed_] != nullptr) first_.emplace(std::string_view(texts[indexed_]), indexed_);
         }
@@ -27,8 +27,9 @@ public:
     }
 
 private:
-    // Room for a long scenario's texts without rehashing as they come.
-    static constexpr size_t kExpected = 1 << 15;
+    // Room for a short scenario's texts; a longer one grows the table (amortised, so the
+    // compile stays linear) instead of every compile zeroing room for the longest.
+    static constexpr size_t kFirstBuckets = 1 << 10;
     std::unordered_map<std::string_view, int32_t> first_;
     int32_t indexed_ = 0;
 };
