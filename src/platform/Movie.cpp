@@ -449,7 +449,7 @@ void ReleaseMovieGraph(MovieGraph graph) {
     if (graph == nullptr) return;
     CloseFile(graph);
     // Packets exist only once a file was opened, and so FFmpeg loaded.
-    if (graph->pendingAudio != nullptr) {
+    if (g_ffmpeg != nullptr) {
         for (AVPacket*& packet : graph->packets) g_ffmpeg->av_packet_free(&packet);
         g_ffmpeg->av_packet_free(&graph->pendingAudio);
     }
