@@ -83,6 +83,8 @@ void DefineFile::ResetTables() {
     memoryTextCount = 0;
     std::memset(lipMemberCounts, 0, sizeof(lipMemberCounts));
     std::memset(fullMemberCounts, 0, sizeof(fullMemberCounts));
+    // A flow entry read before is no duplicate of the same entry read again.
+    for (FlowEntry& flow : flows) flow.used = 0;
 }
 
 int DefineFile::ReadRecords() {

@@ -192,6 +192,10 @@ TEST_F(DefineFileTest, ReaderChecksRecordsAndIndexes) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "フローシステムのフラグ設定が重複しています(FlagNo:4)");
     EXPECT_EQ(boxes_[0].caption, "SYSTEM");
+    // Read again into the same tables, the file has the same one duplicate, not two.
+    boxes_.clear();
+    ASSERT_EQ(define_->Load("velmo_define", 0), 1);
+    EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(DefineFileTest, AliasesAreAddedOnceAndTheirWarningsStayInTheLog) {
