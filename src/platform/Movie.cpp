@@ -217,8 +217,9 @@ bool PlacePicture(MovieGraphRecord* g) {
     g->lastVideoTime = time;
     int64_t end = time + g->stream.frameDuration;
     if (index >= 0) {
-        g->scaler = g_ffmpeg->sws_getCachedContext(g->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                         width, height, AV_PIX_FMT_0RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        g->scaler = g_ffmpeg->sws_getCachedContext(g->scaler, frame->width, frame->height,
+                                                   static_cast<AVPixelFormat>(frame->format), width, height,
+                                                   AV_PIX_FMT_0RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         FrameSlot& slot = g->slots[index];
         if (g->scaler != nullptr) {
             uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(slot.pixels.data()), nullptr, nullptr, nullptr};

@@ -31,7 +31,8 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
     AVCodecContext* context = g_ffmpeg->avcodec_alloc_context3(codec);
     if (context == nullptr) return nullptr;
     context->thread_count = 1;
-    if (g_ffmpeg->avcodec_parameters_to_context(context, stream->codecpar) < 0 || g_ffmpeg->avcodec_open2(context, codec, nullptr) < 0) {
+    if (g_ffmpeg->avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+        g_ffmpeg->avcodec_open2(context, codec, nullptr) < 0) {
         g_ffmpeg->avcodec_free_context(&context);
         return nullptr;
     }
@@ -95,7 +96,8 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
     if (LoadFfmpeg() == nullptr) return kMovieFailed;
     auto* ioBuffer = static_cast<uint8_t*>(g_ffmpeg->av_malloc(kIoBufferSize));
     if (ioBuffer == nullptr) return kMovieFailed;
-    io_ = g_ffmpeg->avio_alloc_context(ioBuffer, kIoBufferSize, 0, this, &MovieStream::ReadPacket, nullptr, &MovieStream::Seek);
+    io_ = g_ffmpeg->avio_alloc_context(ioBuffer, kIoBufferSize, 0, this, &MovieStream::ReadPacket, nullptr,
+                                       &MovieStream::Seek);
     format = g_ffmpeg->avformat_alloc_context();
     if (io_ == nullptr || format == nullptr) {
         if (io_ == nullptr) g_ffmpeg->av_free(ioBuffer);
@@ -104,7 +106,8 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
     format->pb = io_;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = RefuseNestedOpen;
-    if (g_ffmpeg->avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return kMovieUnsupported;  // frees format
+    // A failed open frees `format`.
+    if (g_ffmpeg->avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return kMovieUnsupported;
     if (g_ffmpeg->avformat_find_stream_info(format, nullptr) < 0) return kMovieUnsupported;
 
     int video = g_ffmpeg->av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -118,8 +121,9 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
     int sound = g_ffmpeg->av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video >= 0 ? video : -1, nullptr, 0);
     if (sound >= 0 && (soundDecoder = OpenDecoder(format->streams[sound])) != nullptr) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (g_ffmpeg->swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &soundDecoder->ch_layout,
-                                soundDecoder->sample_fmt, soundDecoder->sample_rate, 0, nullptr) < 0 ||
+        if (g_ffmpeg->swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate,
+                                          &soundDecoder->ch_layout, soundDecoder->sample_fmt,
+                                          soundDecoder->sample_rate, 0, nullptr) < 0 ||
             g_ffmpeg->swr_init(resampler_) < 0) {
             g_ffmpeg->swr_free(&resampler_);
             g_ffmpeg->avcodec_free_context(&soundDecoder);
@@ -154,32 +158,27 @@ int32_t MovieStream::OpenStreams(AudioDevice* device) {
 }
 
 void MovieStream::Close() {
-    // Before the first open FFmpeg may not be loaded; nothing of it is held then.
-    if (g_ffmpeg == nullptr) {
-        if (file_ != nullptr) std::fclose(file_);
-        file_ = nullptr;
-        memory_ = nullptr;
-        memorySize_ = memoryPos_ = 0;
-        return;
-    }
     buffer_.reset();
-    g_ffmpeg->avcodec_free_context(&videoDecoder);
-    g_ffmpeg->avcodec_free_context(&soundDecoder);
-    if (format != nullptr) g_ffmpeg->avformat_close_input(&format);
-    if (io_ != nullptr) {
-        g_ffmpeg->av_freep(&io_->buffer);
-        g_ffmpeg->avio_context_free(&io_);
+    // Before the first open FFmpeg may not be loaded; nothing of it is held then.
+    if (g_ffmpeg != nullptr) {
+        g_ffmpeg->avcodec_free_context(&videoDecoder);
+        g_ffmpeg->avcodec_free_context(&soundDecoder);
+        if (format != nullptr) g_ffmpeg->avformat_close_input(&format);
+        if (io_ != nullptr) {
+            g_ffmpeg->av_freep(&io_->buffer);
+            g_ffmpeg->avio_context_free(&io_);
+        }
+        g_ffmpeg->swr_free(&resampler_);
+        g_ffmpeg->av_packet_free(&packet);
+        g_ffmpeg->av_frame_free(&frame);
+        g_ffmpeg->av_frame_free(&soundFrame_);
     }
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     memory_ = nullptr;
     memorySize_ = memoryPos_ = 0;
-    g_ffmpeg->swr_free(&resampler_);
     resamplerFormat_ = -1;
     resamplerRate_ = resamplerChannels_ = 0;
-    g_ffmpeg->av_packet_free(&packet);
-    g_ffmpeg->av_frame_free(&frame);
-    g_ffmpeg->av_frame_free(&soundFrame_);
     videoIndex = soundIndex = -1;
     frameDuration = 40000;
     endOfFile = videoFlushed = soundFlushed_ = false;
@@ -244,9 +243,9 @@ bool MovieStream::FitResampler(const AVFrame* decoded) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout layout = {};
     if (g_ffmpeg->av_channel_layout_copy(&layout, &decoded->ch_layout) < 0) return false;
-    const bool made = g_ffmpeg->swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate, &layout,
-                                          static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
-                                          nullptr) >= 0 &&
+    const bool made = g_ffmpeg->swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kAudioOutputRate,
+                                                    &layout, static_cast<AVSampleFormat>(decoded->format),
+                                                    decoded->sample_rate, 0, nullptr) >= 0 &&
                       g_ffmpeg->swr_init(resampler_) >= 0;
     g_ffmpeg->av_channel_layout_uninit(&layout);
     if (!made) {
@@ -265,7 +264,8 @@ int MovieStream::StageConverted(const AVFrame* decoded) {
     if (wanted <= 0) return 0;
     if (converted_.size() < static_cast<size_t>(wanted) * 2) converted_.resize(static_cast<size_t>(wanted) * 2);
     auto* out = reinterpret_cast<uint8_t*>(converted_.data());
-    int got = g_ffmpeg->swr_convert(resampler_, &out, wanted, const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+    int got = g_ffmpeg->swr_convert(resampler_, &out, wanted, const_cast<const uint8_t**>(decoded->extended_data),
+                                    decoded->nb_samples);
     if (got <= 0) return 0;
     int64_t room = kStagingFrames - stagedCount_;
     int64_t take = std::min<int64_t>(got, room);
