@@ -47,4 +47,21 @@ std::string Cp932ToUtf8(const char* text) { return Convert(text, "UTF-8", "CP932
 
 std::string Utf8ToCp932(const char* text) { return Convert(text, "CP932", "UTF-8", "?"); }
 
+size_t FindNonCp932(const char* bytes, size_t length) {
+    if (bytes == nullptr || length == 0) return length;
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return length;
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = length;
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) break;
+        if (errno != E2BIG) break;  // EILSEQ, or EINVAL for a lead byte at the very end
+    }
+    iconv_close(cd);
+    return length - inLeft;
+}
+
 }  // namespace platform

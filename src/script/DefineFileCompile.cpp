@@ -1,5 +1,6 @@
 // The define source compiler: keywords (ignoring case) with their operands, one record each;
 // any other token is skipped.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "script/DefineFile.h"
 #include "engine/String.h"
 #include "script/Script.h"
+#include "script/SourceEncoding.h"
 
 struct DefineCompiler {
     DefineFile& file;
@@ -232,6 +234,13 @@ const char* DefineKeywordWord(size_t index) {
 }
 
 int DefineFile::Compile() {
+    // A source saved in another encoding would define garbled names and texts; nothing is written.
+    const SourceEncodingCheck encoding =
+        CheckSourceEncoding(tokenizer.TextData(), static_cast<size_t>(std::max(tokenizer.TextLength(), 0)));
+    if (encoding.fault != SourceEncodingFault::kNone) {
+        g_script.WriteLog(SourceEncodingMessage(encoding, "定義ファイル").c_str());
+        return 0;
+    }
     compiled_ = true;
     ResetTables();
     records.Allocate(kRecordBufferSize);

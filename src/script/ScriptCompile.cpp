@@ -21,6 +21,7 @@
 #include "script/Script.h"
 #include "script/ScriptKeywords.h"
 #include "script/ScriptOpcode.h"
+#include "script/SourceEncoding.h"
 
 namespace {
 
@@ -489,6 +490,13 @@ int Script::Compile() {
     serial_ = 0;
     firstScenarioAlias = aliases.Count();
 
+    // A source saved in another encoding would compile to garbled texts without speakers.
+    const SourceEncodingCheck encoding =
+        CheckSourceEncoding(tokenizer.TextData(), static_cast<size_t>(std::max(textLength, 0)));
+    if (encoding.fault != SourceEncodingFault::kNone) {
+        WriteLog(SourceEncodingMessage(encoding, "スクリプト").c_str());
+        return 0;
+    }
     // A 0 byte would stop the tokenizer there and compile half a scenario without a word.
     if (const char* text = tokenizer.TextData()) {
         if (const void* zero = std::memchr(text, 0, static_cast<size_t>(textLength))) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,4 +150,55 @@ TEST(CompileMode, CompileAndPlaySaysWhenASourceCannotBeRead) {
     driver.Close(GameDriver::Now() + 50);
     driver.Run();
     driver.Shutdown();
+}
+
+TEST(CompileMode, ASourceInAnotherEncodingFailsWithItsLineInTheLog) {
+    // The same lines in code page 932 (plain literals here) and as a Linux editor saves them.
+    const std::string scenario = "$ start\r\nミナ「こんにちは」\r\nGoto start\r\n";
+    const std::string scenarioUtf8 = u8"$ start\r\nミナ「こんにちは」\r\nGoto start\r\n";
+    const std::string define = "FlagCGNameSet ev01\r\nMemoryText 0 \"丘の上\" \"出会い\"\r\n";
+    const std::string defineUtf8 = u8"FlagCGNameSet ev01\r\nMemoryText 0 \"丘の上\" \"出会い\"\r\n";
+    struct Case {
+        const char* what;
+        const char* mode;
+        const std::string* scenario;  // null: no scenario source
+        const std::string* define;    // null: no define source
+        int status;
+        const char* logLine;  // the suffix the encoding line ends in; null: no compile.log
+        bool scenarioWritten;
+    };
+    const Case cases[] = {
+        {"scenario UTF-8", "2", &scenarioUtf8, nullptr, 1, "(Line:2)", false},
+        {"scenario code page 932", "2", &scenario, nullptr, 0, nullptr, true},
+        {"define UTF-8", "4", nullptr, &defineUtf8, 1, "(Line:2)", false},
+        {"define code page 932", "4", nullptr, &define, 0, nullptr, false},
+        {"define UTF-8 beside a good scenario", "2", &scenario, &defineUtf8, 1, "(Line:2)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDriver driver;
+        const std::string folder = driver.Folder();
+        for (const char* old : {"velmo_sce.dat", "velmo_define.dat", "compile.log"}) std::remove((folder + "/" + old).c_str());
+        mkdir((folder + "/cg").c_str(), 0755);
+        if (c.scenario) WriteFile(folder + "/velmo_sce.txt", *c.scenario);
+        if (c.define) WriteFile(folder + "/velmo_define.txt", *c.define);
+        int started = -1;
+        std::string err = StartIn(driver, c.mode, &started);
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(g_exitStatus, c.status);
+        std::ifstream in(folder + "/compile.log", std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.logLine) {
+            EXPECT_NE(log.find(std::string("UTF-8で保存されています。Shift-JIS（コードページ932）で保存し直してください。"
+                                           "コンパイル処理はここで終了します。") + c.logLine + "\r\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(err.find("compile.log"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+        EXPECT_EQ(Exists(folder + "/velmo_sce.dat"), c.scenarioWritten);
+        EXPECT_EQ(Exists(folder + "/velmo_define.dat"), c.define == &define);
+        driver.Shutdown();
+    }
 }

@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "script/DefineFile.h"
 #include "script/Script.h"
+#include "script/SourceEncoding.h"
 
 namespace {
 
@@ -45,7 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte chooses: even, the rest is a define source; odd, it is the plain records.
     if ((data[0] & 1) == 0) {
         g_define->tokenizer.SetText(reinterpret_cast<const char*>(data + 1), static_cast<int32_t>(size - 1));
-        if (g_define->Compile() != 1) __builtin_trap();
+        // A source that is no code page 932 text is refused; any other must compile.
+        const bool refused = CheckSourceEncoding(reinterpret_cast<const char*>(data + 1), size - 1).fault !=
+                             SourceEncodingFault::kNone;
+        const int compiled = g_define->Compile();
+        if (refused) {
+            if (compiled != 0) __builtin_trap();
+            g_define->ReadRecords();
+            if (chdir(home) != 0) std::abort();
+            return 0;
+        }
+        if (compiled != 1) __builtin_trap();
         BinaryBuffer framed;
         if (framed.LoadFile((g_scratch + "/velmo_define.dat").c_str(), 0) != kStatusOk) __builtin_trap();
         StreamScrambler scrambler;
