@@ -1,5 +1,6 @@
 #include "support/GameDriver.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -90,6 +91,7 @@ GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) 
 }
 
 GameDriver::~GameDriver() {
+    ReportUnrunSteps();
     if (started_ && !shutDown_) Shutdown();
     // A start that ended early skips the shut-down steps, as the process end frees everything;
     // here the next run must not find this run's stage, surfaces, display device or window.
@@ -111,11 +113,36 @@ uint32_t GameDriver::Now() { return platform::GetTime(); }
 
 platform::WindowHandle GameDriver::Window() { return g_app.mainWindow; }
 
-void GameDriver::Add(uint32_t at, std::function<void()> action) {
-    steps_.push_back({at, nextOrder_++, std::move(action)});
+void GameDriver::Add(uint32_t at, std::function<void()> action, bool followUp) {
+    steps_.push_back({at, nextOrder_++, std::move(action), followUp});
     std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) {
         return a.time != b.time ? static_cast<int32_t>(a.time - b.time) < 0 : a.order < b.order;
     });
+}
+
+void GameDriver::DropStepsFrom(uint32_t time) {
+    steps_.erase(std::remove_if(steps_.begin(), steps_.end(),
+                                [time](const Step& step) { return platform::TimeReached(step.time, time); }),
+                 steps_.end());
+}
+
+// A release left over after its press ran belongs to an input the program ended on (a click
+// on a quit button); a step whose own start never came is a check or an input that was lost.
+void GameDriver::ReportUnrunSteps() {
+    std::string times;
+    int count = 0;
+    for (const Step& step : steps_) {
+        if (step.followUp) continue;
+        if (count < 12) times += (count > 0 ? ", " : "") + std::to_string(step.time);
+        ++count;
+    }
+    steps_.clear();
+    if (count == 0) return;
+    if (count > 12) times += ", ...";
+    std::string why = ended_ ? "the program ended at " + std::to_string(endedAt_) + " ms"
+                             : "the driver stopped at " + std::to_string(Now()) + " ms";
+    ADD_FAILURE() << count << " scheduled step(s) never ran, at " << times << " ms (" << why
+                  << "); a test that means to schedule past the end says so with DropStepsFrom";
 }
 
 void GameDriver::At(uint32_t at, std::function<void()> action) {
@@ -132,7 +159,7 @@ void GameDriver::Click(uint32_t at, int x, int y) {
         platform::InjectMouseMove(Window(), x, y, false);
         platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, true);
     });
-    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, false); });
+    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, false); }, true);
 }
 
 void GameDriver::MoveThenClick(uint32_t at, int x, int y) {
@@ -145,17 +172,17 @@ void GameDriver::RightClick(uint32_t at, int x, int y) {
         platform::InjectMouseMove(Window(), x, y, false);
         platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, true);
     });
-    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, false); });
+    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, false); }, true);
 }
 
 void GameDriver::Key(uint32_t at, uint32_t vk) {
     Add(at, [vk] { platform::InjectKey(Window(), vk, true); });
-    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false); });
+    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false); }, true);
 }
 
 void GameDriver::AltKey(uint32_t at, uint32_t vk) {
     Add(at, [vk] { platform::InjectKey(Window(), vk, true, true); });
-    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false, true); });
+    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false, true); }, true);
 }
 
 void GameDriver::Wheel(uint32_t at, int notches) {
@@ -170,9 +197,9 @@ void GameDriver::Drag(uint32_t at, int x0, int y0, int x1, int y1) {
     for (int i = 1; i <= 4; ++i) {
         int x = x0 + (x1 - x0) * i / 4;
         int y = y0 + (y1 - y0) * i / 4;
-        Add(at + 25 * static_cast<uint32_t>(i), [x, y] { platform::InjectMouseMove(Window(), x, y, true); });
+        Add(at + 25 * static_cast<uint32_t>(i), [x, y] { platform::InjectMouseMove(Window(), x, y, true); }, true);
     }
-    Add(at + 125, [x1, y1] { platform::InjectMouseButton(Window(), x1, y1, platform::MOUSE_LEFT, false); });
+    Add(at + 125, [x1, y1] { platform::InjectMouseButton(Window(), x1, y1, platform::MOUSE_LEFT, false); }, true);
 }
 
 void GameDriver::Close(uint32_t at) {
@@ -192,7 +219,10 @@ void GameDriver::Snapshot(uint32_t at, const std::string& path) {
 int GameDriver::Start(const char* commandLine) {
     started_ = true;
     int result = ProgramStart(commandLine);
-    if (result != 1) ended_ = true;
+    if (result != 1) {
+        ended_ = true;
+        endedAt_ = Now();
+    }
     return result;
 }
 
@@ -209,7 +239,10 @@ void GameDriver::RunUntil(uint32_t time) {
     while (!ended_) {
         FireDue();
         if (platform::TimeReached(Now(), time)) break;
-        if (!ProgramLoopOnce()) ended_ = true;
+        if (!ProgramLoopOnce()) {
+            ended_ = true;
+            endedAt_ = Now();
+        }
     }
     FireDue();
 }
