@@ -51,6 +51,31 @@ void PlaceEmptyScenario(const std::string& folder) {
     if (scrambler.ScrambleStream(&plain, &framed) != kStatusOk) return;
     framed.SaveFile(path.c_str(), 0);
 }
+// SDL keycodes (SDLK_… numbers) the driver presses for the game's virtual keys: a list of its
+// own, so that a key the window layer maps wrongly reaches the game wrongly and shows.
+int32_t SdlKeyFor(uint32_t vk) {
+    if (vk >= 'A' && vk <= 'Z') return static_cast<int32_t>(0x61 + (vk - 'A'));  // a…z
+    if (vk >= '0' && vk <= '9') return static_cast<int32_t>(0x30 + (vk - '0'));
+    if (vk >= 0x70 && vk <= 0x7B) return static_cast<int32_t>(0x4000003A + (vk - 0x70));  // F1…F12
+    if (vk == 0x60) return 0x40000062;                                                    // keypad 0
+    if (vk >= 0x61 && vk <= 0x69) return static_cast<int32_t>(0x40000059 + (vk - 0x61));  // keypad 1…9
+    static const struct {
+        uint32_t vk;
+        int32_t sdl;
+    } kKeys[] = {
+        {0x08, 0x08},        {0x09, 0x09},        {0x0D, 0x0D},        {0x10, 0x400000E1},  // back, tab, return, left shift
+        {0x11, 0x400000E0},  {0x12, 0x400000E2},  {0x13, 0x40000048},  {0x1B, 0x1B},        // left ctrl, left alt, pause, escape
+        {0x20, 0x20},        {0x21, 0x4000004B},  {0x22, 0x4000004E},  {0x23, 0x4000004D},  // space, page up, page down, end
+        {0x24, 0x4000004A},  {0x25, 0x40000050},  {0x26, 0x40000052},  {0x27, 0x4000004F},  // home, left, up, right
+        {0x28, 0x40000051},  {0x2D, 0x40000049},  {0x2E, 0x7F},                             // down, insert, delete
+    };
+    for (const auto& key : kKeys) {
+        if (key.vk == vk) return key.sdl;
+    }
+    ADD_FAILURE() << "the driver has no key for virtual key " << vk;
+    return 0;
+}
+
 // What start-up reads or sets, back as a fresh process has it, so that a run does not inherit
 // an earlier one's settings record (a missing settings file keeps the record in memory), save
 // slots, pending input or display mode.
@@ -176,13 +201,17 @@ void GameDriver::RightClick(uint32_t at, int x, int y) {
 }
 
 void GameDriver::Key(uint32_t at, uint32_t vk) {
-    Add(at, [vk] { platform::InjectKey(Window(), vk, true); });
-    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false); }, true);
+    int32_t key = SdlKeyFor(vk);
+    Add(at, [key] { platform::InjectSdlKey(Window(), key, true); });
+    Add(at + 50, [key] { platform::InjectSdlKey(Window(), key, false); }, true);
 }
 
+void GameDriver::PressKey(uint32_t vk, bool pressed) { platform::InjectSdlKey(Window(), SdlKeyFor(vk), pressed); }
+
 void GameDriver::AltKey(uint32_t at, uint32_t vk) {
-    Add(at, [vk] { platform::InjectKey(Window(), vk, true, true); });
-    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false, true); }, true);
+    int32_t key = SdlKeyFor(vk);
+    Add(at, [key] { platform::InjectSdlKey(Window(), key, true, true); });
+    Add(at + 50, [key] { platform::InjectSdlKey(Window(), key, false, true); }, true);
 }
 
 void GameDriver::Wheel(uint32_t at, int notches) {

@@ -24,6 +24,8 @@ public:
     void RightClick(uint32_t at, int x, int y);
     void Key(uint32_t at, uint32_t virtualKey);  // press, release 50 ms later
     void AltKey(uint32_t at, uint32_t virtualKey);
+    // A press or a release at once (inside an At step), through the driver's own key list.
+    static void PressKey(uint32_t virtualKey, bool pressed);
     void Wheel(uint32_t at, int notches);
     void Drag(uint32_t at, int x0, int y0, int x1, int y1);  // left held over 100 ms
     void Close(uint32_t at);
