@@ -65,7 +65,14 @@ TEST(KeyMap, LettersAndDigitsGiveTheirUpperCaseAndDigitCodes) {
         EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
         EXPECT_EQ(SdlKeyFromVirtual(c.vk), c.sdl) << c.vk;
     }
-    for (int32_t i = 0; i < 26; ++i) EXPECT_EQ(VirtualKeyFromSdl(0x61 + i), static_cast<uint32_t>(0x41 + i)) << i;
+    for (int32_t i = 0; i < 26; ++i) {
+        EXPECT_EQ(VirtualKeyFromSdl(0x61 + i), static_cast<uint32_t>(0x41 + i)) << i;
+        EXPECT_EQ(SdlKeyFromVirtual(static_cast<uint32_t>(0x41 + i)), 0x61 + i) << i;
+    }
+    for (int32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(VirtualKeyFromSdl(0x30 + i), static_cast<uint32_t>(0x30 + i)) << i;
+        EXPECT_EQ(SdlKeyFromVirtual(static_cast<uint32_t>(0x30 + i)), 0x30 + i) << i;
+    }
 }
 
 TEST(KeyMap, KeysWithoutANumberGiveNone) {
