@@ -316,7 +316,8 @@ TEST(AudioMixer, StereoSourcesKeepTheirSidesThroughResamplingAndPan) {
             void* first = nullptr;
             uint32_t bytes = 0;
             ASSERT_TRUE(buffer->Lock(0, 0, &first, &bytes, nullptr, nullptr, true));
-            for (uint32_t i = 0; i < bytes; ++i) static_cast<uint8_t*>(first)[i] = static_cast<uint8_t>((tones[i] >> 8) + 128);
+            auto* eight = static_cast<uint8_t*>(first);
+            for (uint32_t i = 0; i < bytes; ++i) eight[i] = static_cast<uint8_t>((tones[i] >> 8) + 128);
             buffer->Unlock();
         }
         buffer->SetPan(c.pan);

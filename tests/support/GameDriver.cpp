@@ -51,6 +51,7 @@ void PlaceEmptyScenario(const std::string& folder) {
     if (scrambler.ScrambleStream(&plain, &framed) != kStatusOk) return;
     framed.SaveFile(path.c_str(), 0);
 }
+
 // SDL keycodes (SDLK_… numbers) the driver presses for the game's virtual keys: a list of its
 // own, so that a key the window layer maps wrongly reaches the game wrongly and shows.
 int32_t SdlKeyFor(uint32_t vk) {
@@ -63,11 +64,25 @@ int32_t SdlKeyFor(uint32_t vk) {
         uint32_t vk;
         int32_t sdl;
     } kKeys[] = {
-        {0x08, 0x08},        {0x09, 0x09},        {0x0D, 0x0D},        {0x10, 0x400000E1},  // back, tab, return, left shift
-        {0x11, 0x400000E0},  {0x12, 0x400000E2},  {0x13, 0x40000048},  {0x1B, 0x1B},        // left ctrl, left alt, pause, escape
-        {0x20, 0x20},        {0x21, 0x4000004B},  {0x22, 0x4000004E},  {0x23, 0x4000004D},  // space, page up, page down, end
-        {0x24, 0x4000004A},  {0x25, 0x40000050},  {0x26, 0x40000052},  {0x27, 0x4000004F},  // home, left, up, right
-        {0x28, 0x40000051},  {0x2D, 0x40000049},  {0x2E, 0x7F},                             // down, insert, delete
+        {0x08, 0x08},        // Backspace
+        {0x09, 0x09},        // Tab
+        {0x0D, 0x0D},        // Return
+        {0x10, 0x400000E1},  // left Shift
+        {0x11, 0x400000E0},  // left Ctrl
+        {0x12, 0x400000E2},  // left Alt
+        {0x13, 0x40000048},  // Pause
+        {0x1B, 0x1B},        // Escape
+        {0x20, 0x20},        // Space
+        {0x21, 0x4000004B},  // Page Up
+        {0x22, 0x4000004E},  // Page Down
+        {0x23, 0x4000004D},  // End
+        {0x24, 0x4000004A},  // Home
+        {0x25, 0x40000050},  // Left
+        {0x26, 0x40000052},  // Up
+        {0x27, 0x4000004F},  // Right
+        {0x28, 0x40000051},  // Down
+        {0x2D, 0x40000049},  // Insert
+        {0x2E, 0x7F},        // Delete
     };
     for (const auto& key : kKeys) {
         if (key.vk == vk) return key.sdl;
