@@ -1,5 +1,7 @@
 #include "platform/KeyMap.h"
 
+#include <SDL.h>
+
 #include "platform/Keys.h"
 
 namespace platform {
@@ -30,7 +32,7 @@ constexpr SDL_Keycode kFunctionKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4,  SD
 
 }  // namespace
 
-uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
+uint32_t VirtualKeyFromSdl(int32_t key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>('A' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint32_t>('0' + (key - SDLK_0));
     for (int i = 0; i < 12; ++i) {
@@ -42,7 +44,7 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
     return 0;
 }
 
-SDL_Keycode SdlKeyFromVirtual(uint32_t vk) {
+int32_t SdlKeyFromVirtual(uint32_t vk) {
     if (vk >= 'A' && vk <= 'Z') return static_cast<SDL_Keycode>(SDLK_a + (vk - 'A'));
     if (vk >= '0' && vk <= '9') return static_cast<SDL_Keycode>(SDLK_0 + (vk - '0'));
     if (vk >= VK_F1 && vk <= VK_F12) return kFunctionKeys[vk - VK_F1];

@@ -859,8 +859,12 @@ void InjectWheel(WindowHandle window, int notches) {
 }
 
 void InjectKey(WindowHandle window, uint32_t virtualKey, bool pressed, bool alt) {
+    InjectSdlKey(window, SdlKeyFromVirtual(virtualKey), pressed, alt);
+}
+
+void InjectSdlKey(WindowHandle window, int32_t sdlKey, bool pressed, bool alt) {
     if (!IsWindowAlive(window)) return;
-    SDL_Keycode key = SdlKeyFromVirtual(virtualKey);
+    SDL_Keycode key = sdlKey;
     if (key == SDLK_UNKNOWN) return;
     SDL_Event ev;
     SDL_zero(ev);

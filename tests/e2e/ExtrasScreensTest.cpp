@@ -22,6 +22,7 @@
 #include "engine/Surface.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "effects/EffectPlayer.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
 #include "platform/TestInput.h"
@@ -435,10 +436,26 @@ TEST_F(ExtrasScreens, TheEndingRunsItsRollAndLogoAndAClickReturnsToTheTitle) {
     EXPECT_FALSE(Near(BackPixel(50, 279), kLogoColour));
     EXPECT_EQ(g_app.currentScreen, kScreenEnding);
 
-    // A click: the fade to black, then the title menu.
+    // A click: the fade to black (sixteen dissolve frames, each turning a sixteenth of the
+    // picture black), then the title menu.
+    std::vector<int> blackAtFrame;
+    g_effectPlayer.frameHook = [&blackAtFrame] {
+        if (g_effectPlayer.effectNumber != 12) return;  // the title's own cross-fade follows
+        int black = 0;
+        for (int y = 100; y < 104; ++y) {  // a band of whole 4×4 dissolve cells
+            for (int x = 0; x < 800; ++x) black += BackPixel(x, y) == 0 ? 1 : 0;
+        }
+        blackAtFrame.push_back(black);
+    };
     const uint32_t clicked = GameDriver::Now() + 10;
     driver.Click(clicked, 400, 300);
     driver.RunUntil(clicked + 30);
+    g_effectPlayer.frameHook = nullptr;
+    ASSERT_EQ(blackAtFrame.size(), 16u);
+    for (size_t i = 0; i < blackAtFrame.size(); ++i) {
+        // The logo holds no black of its own: a sixteenth more of the band each frame.
+        EXPECT_EQ(blackAtFrame[i], static_cast<int>(200 * (i + 1))) << "frame " << i;
+    }
     EXPECT_EQ(g_app.currentScreen, kScreenTitle);
     EXPECT_EQ(ending->step, EndingScreen::kStepStart);
     driver.RunUntil(clicked + 1500);

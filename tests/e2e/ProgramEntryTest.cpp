@@ -133,8 +133,8 @@ TEST(ProgramEntry, APressQueuedWithItsReleaseStillReachesTheScreen) {
         platform::InjectMouseMove(GameDriver::Window(), 30, 40, false);
         platform::InjectMouseButton(GameDriver::Window(), 30, 40, platform::MOUSE_LEFT, true);
         platform::InjectMouseButton(GameDriver::Window(), 30, 40, platform::MOUSE_LEFT, false);
-        platform::InjectKey(GameDriver::Window(), 'Z', true);
-        platform::InjectKey(GameDriver::Window(), 'Z', false);
+        GameDriver::PressKey('Z', true);
+        GameDriver::PressKey('Z', false);
     });
     driver.RunUntil(t + 100);
     EXPECT_EQ(probe->seen, (std::vector<int32_t>{kInputLeftButton, 'Z'}));
@@ -146,7 +146,7 @@ TEST(ProgramEntry, PlainMouseMoveClearsAPendingKey) {
     ASSERT_EQ(driver.Start(""), 1);
     // The logo screen reads no input yet, so the code stays as the window procedure left it.
     uint32_t t = GameDriver::Now() + 50;
-    driver.At(t, [] { platform::InjectKey(GameDriver::Window(), 'A', true); });
+    driver.At(t, [] { GameDriver::PressKey('A', true); });
     driver.RunUntil(t + 30);
     EXPECT_EQ(g_input.pending, 'A');
     driver.At(t + 40, [] { platform::InjectMouseMove(GameDriver::Window(), 5, 5, false); });

@@ -312,12 +312,12 @@ TEST_F(Screens, HeldCtrlReadsLineAfterLineWithoutKeyRepeats) {
           "Sleep 3000\r\n\"六行目。\"\r\n\"七行目。\"\r\n");
     NewGame(kTitleUp);
     const uint32_t press = kTitleUp + 300;
-    driver.At(press, [] { platform::InjectKey(GameDriver::Window(), platform::VK_CONTROL, true); });
+    driver.At(press, [] { GameDriver::PressKey(platform::VK_CONTROL, true); });
     driver.At(press + 600, [] { EXPECT_EQ(NewestText(), "五行目。"); });
     // A mouse move on the way clears the pending code; the held key brings it back.
     driver.At(press + 700, [] { platform::InjectMouseMove(GameDriver::Window(), 300, 300, false); });
     driver.At(press + 3700, [] { EXPECT_EQ(NewestText(), "七行目。"); });
-    driver.At(press + 3800, [] { platform::InjectKey(GameDriver::Window(), platform::VK_CONTROL, false); });
+    driver.At(press + 3800, [] { GameDriver::PressKey(platform::VK_CONTROL, false); });
     driver.RunUntil(press + 4000);
     EXPECT_EQ(g_input.pending, 0);
 }

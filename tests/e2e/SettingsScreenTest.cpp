@@ -19,6 +19,7 @@
 #include "message/FontFamilyTable.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
+#include "platform/TestInput.h"
 #include "screens/ConfigScreen.h"
 #include "support/GameDriver.h"
 #include "support/SettingsRecord.h"
@@ -95,6 +96,115 @@ TEST_F(SettingsScreen, ClicksAndDragsLandInTheSettingsFileWhenThePageIsLeft) {
     EXPECT_EQ(Int32At(record, 0x8C), 1);
     EXPECT_EQ(record[0xA8], 200);
     EXPECT_EQ(boxes, 0);
+}
+
+namespace {
+
+// The three sliders of page 1: their rows and their values as plain numbers.
+struct Page1Slider {
+    const char* name;
+    int y;  // the middle of the bar
+    int32_t SystemData::*speed;  // null for the opacity
+};
+const Page1Slider kTextSpeed = {"text speed", 151 + 9, &SystemData::textSpeed};
+const Page1Slider kAutoSpeed = {"auto speed", 196 + 9, &SystemData::autoSpeed};
+const Page1Slider kOpacity = {"opacity", 389 + 9, nullptr};
+
+int SliderValue(const Page1Slider& s) {
+    SystemData& d = g_systemSettings.data;
+    return s.speed != nullptr ? d.*s.speed : d.windowOpacity;
+}
+void SetSliderValue(const Page1Slider& s, int value) {
+    SystemData& d = g_systemSettings.data;
+    if (s.speed != nullptr) {
+        d.*s.speed = value;
+    } else {
+        d.windowOpacity = static_cast<uint8_t>(value);
+    }
+}
+
+}  // namespace
+
+// Left slows the text (a larger speed value) and clears the box; each stops at its end.
+TEST_F(SettingsScreen, ArrowKeysStepTheSliderUnderThePointerAndStopAtItsEnds) {
+    struct Case {
+        const Page1Slider& slider;
+        int from;
+        uint32_t key;
+        int expected;
+    };
+    const Case cases[] = {
+        {kTextSpeed, 200, platform::VK_LEFT, 200}, {kTextSpeed, 200, platform::VK_RIGHT, 199},
+        {kTextSpeed, 1, platform::VK_RIGHT, 1},    {kTextSpeed, 1, platform::VK_LEFT, 2},
+        {kAutoSpeed, 50, platform::VK_LEFT, 50},   {kAutoSpeed, 50, platform::VK_RIGHT, 49},
+        {kAutoSpeed, 1, platform::VK_RIGHT, 1},    {kAutoSpeed, 1, platform::VK_LEFT, 2},
+        {kOpacity, 0, platform::VK_LEFT, 0},       {kOpacity, 0, platform::VK_RIGHT, 1},
+        {kOpacity, 255, platform::VK_RIGHT, 255},  {kOpacity, 255, platform::VK_LEFT, 254},
+    };
+    uint32_t t = kTitleUp + kPageSettle;
+    driver.RunUntil(t);
+    ASSERT_EQ(Settings()->state, ConfigScreen::kStatePage1);
+    int i = 0;
+    for (const Case& c : cases) {
+        const int x = 480 + 10 * (i++ % 2);  // a move each time, so that the pointer hovers anew
+        driver.At(t, [&c, x] {
+            SetSliderValue(c.slider, c.from);
+            platform::InjectMouseMove(GameDriver::Window(), x, c.slider.y, false);
+        });
+        driver.Key(t + 50, c.key);
+        driver.Key(t + 150, c.key);  // a second step at the end changes nothing either
+        driver.RunUntil(t + 250);
+        const int again = c.expected == c.from ? c.expected : c.expected + (c.expected - c.from);
+        EXPECT_EQ(SliderValue(c.slider), again)
+            << c.slider.name << " from " << c.from << (c.key == platform::VK_LEFT ? " left" : " right");
+        t += 300;
+    }
+    EXPECT_EQ(Settings()->state, ConfigScreen::kStatePage1);
+}
+
+TEST_F(SettingsScreen, DraggingPastEitherEndOfASliderGivesTheEndsValue) {
+    struct Case {
+        const Page1Slider& slider;
+        int toX;
+        int expected;
+    };
+    const Case cases[] = {
+        {kTextSpeed, 10, 200}, {kTextSpeed, 790, 1}, {kAutoSpeed, 10, 50},
+        {kAutoSpeed, 790, 1},  {kOpacity, 10, 0},    {kOpacity, 790, 255},
+    };
+    uint32_t t = kTitleUp + kPageSettle;
+    driver.RunUntil(t);
+    for (const Case& c : cases) {
+        driver.At(t, [&c] { SetSliderValue(c.slider, c.slider.speed != nullptr ? 10 : 100); });
+        // Pressed near the far end: the drag's first move, still on the bar, starts the drag, and
+        // its later ones go past the end.
+        driver.Drag(t + 50, c.toX < 400 ? 705 : 470, c.slider.y, c.toX, c.slider.y);
+        driver.RunUntil(t + 300);
+        EXPECT_EQ(SliderValue(c.slider), c.expected) << c.slider.name << " to " << c.toX;
+        t += 350;
+    }
+}
+
+TEST_F(SettingsScreen, ClicksOnTheLastPixelsOfABarGiveItsEndsAndBesideItNothing) {
+    struct Case {
+        const Page1Slider& slider;
+        int x;
+        int expected;
+    };
+    const Case cases[] = {
+        {kTextSpeed, 459, 200}, {kTextSpeed, 714, 1}, {kTextSpeed, 715, 10},
+        {kAutoSpeed, 459, 50},  {kAutoSpeed, 714, 1}, {kAutoSpeed, 458, 10},
+        {kOpacity, 459, 0},     {kOpacity, 714, 255}, {kOpacity, 715, 100},
+    };
+    uint32_t t = kTitleUp + kPageSettle;
+    driver.RunUntil(t);
+    for (const Case& c : cases) {
+        driver.At(t, [&c] { SetSliderValue(c.slider, c.slider.speed != nullptr ? 10 : 100); });
+        driver.Click(t + 50, c.x, c.slider.y);
+        driver.RunUntil(t + 200);
+        EXPECT_EQ(SliderValue(c.slider), c.expected) << c.slider.name << " at " << c.x;
+        t += 250;
+    }
 }
 
 TEST_F(SettingsScreen, FontListScrollsAndAChosenFamilyBecomesTheFace) {
@@ -231,6 +341,26 @@ TEST_F(MixerPage, SlidersReachBothEndsAndAStoredPresetIsWrittenAndRecalled) {
     EXPECT_EQ(left[0x2D], 100);
     EXPECT_EQ(left[0x59], 0);
     EXPECT_EQ(left[0x5F], 100);
+}
+
+TEST_F(MixerPage, EverySliderDraggedPastEitherEndGivesZeroOrAHundred) {
+    VolumeSettings& v = g_systemSettings.data.volumes;
+    const uint8_t* levels[ConfigScreen::kMixerRows] = {&v.masterLevel, &v.musicLevel,     &v.voiceLevel,
+                                                       &v.voice2Level, &v.effectLevel,    &v.ambientLevel[0],
+                                                       &v.ambientLevel[1], &v.ambientLevel[2], &v.ambientLevel[3],
+                                                       &v.ambientLevel[4]};
+    uint32_t t = up;
+    for (int r = 0; r < ConfigScreen::kMixerRows; ++r) {
+        for (int toX : {5, 795}) {
+            // Pressed near the far end: the drag's first move, still on the bar, starts the drag,
+            // and its later ones go past the end.
+            const int fromX = toX < 400 ? BarLeft(r) + 246 : BarLeft(r) + 10;
+            driver.Drag(t, fromX, SliderY(r), toX, SliderY(r));
+            driver.RunUntil(t + 250);
+            EXPECT_EQ(*levels[r], toX < 400 ? 0 : 100) << "row " << r << " to " << toX;
+            t += 300;
+        }
+    }
 }
 
 TEST_F(MixerPage, MasterMuteSilencesTheSamplesAndUnmutingBringsBackThoseMarkedPlaying) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/AudioDevice.h"
+#include "sound/SoundFixtures.h"
 
 using platform::AudioBuffer;
 using platform::AudioDevice;
@@ -289,4 +290,40 @@ TEST(AudioMixer, PlayWithSetsVolumeAndPitchBeforeTheFirstFrame) {
     EXPECT_EQ(buffer->GetFrequency(), 88200u);
     out = MixFrames(*device, 1);
     EXPECT_EQ(out[0], 2000);
+}
+
+// Stereo sources of both sample sizes, at the output rate and resampled, keep their left on
+// the left; pan lowers the other side only.
+TEST(AudioMixer, StereoSourcesKeepTheirSidesThroughResamplingAndPan) {
+    struct Case {
+        int32_t bits, rate, pan;
+        double ratio;  // left level over right level heard
+    };
+    const double base = soundtest::kLeftAmplitude / soundtest::kRightAmplitude;
+    const Case cases[] = {
+        {16, 44100, 0, base},           {8, 44100, 0, base},        {16, 22050, 0, base},
+        {8, 22050, 0, base},            {16, 32000, 0, base},       {16, 44100, -2000, base * 10},
+        {16, 44100, 1000, base / 3.162},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int16_t> tones = soundtest::LeftRightTones(static_cast<uint32_t>(c.rate), c.rate);
+        auto device = AudioDevice::CreatePullMode();
+        std::unique_ptr<AudioBuffer> buffer;
+        if (c.bits == 16) {
+            buffer = Filled(*device, {2, c.rate, 16}, tones);
+        } else {
+            buffer = device->CreateBuffer({2, c.rate, 8}, static_cast<uint32_t>(tones.size()));
+            void* first = nullptr;
+            uint32_t bytes = 0;
+            ASSERT_TRUE(buffer->Lock(0, 0, &first, &bytes, nullptr, nullptr, true));
+            auto* eight = static_cast<uint8_t*>(first);
+            for (uint32_t i = 0; i < bytes; ++i) eight[i] = static_cast<uint8_t>((tones[i] >> 8) + 128);
+            buffer->Unlock();
+        }
+        buffer->SetPan(c.pan);
+        buffer->Play(false);
+        const std::vector<int16_t> out = MixFrames(*device, 22050);
+        EXPECT_TRUE(soundtest::HeardLeftAndRight(out, 0, 22050, 44100, c.ratio))
+            << c.bits << "-bit at " << c.rate << " Hz, pan " << c.pan;
+    }
 }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Movie.h"
+#include "sound/SoundFixtures.h"
 
 namespace {
 
@@ -42,7 +44,42 @@ int Loudest(int32_t attenuation, uint32_t ms, bool stopHalfway) {
     return loudest;
 }
 
+// The sound device's output over `ms` of `path`, from 400 ms in (the device's buffer is filling
+// before that).
+std::vector<int16_t> Heard(const char* path, uint32_t ms) {
+    platform::UseManualClock(1000);
+    std::unique_ptr<platform::AudioDevice> device = platform::AudioDevice::CreatePullMode();
+    platform::SetMovieAudioDevice(device.get());
+    platform::MovieGraph graph = platform::CreateMovieGraph();
+    std::vector<int16_t> heard;
+    if (platform::RenderMovieFile(graph, path) == platform::kMovieOk) {
+        platform::SetMovieWindow(graph, nullptr, 0, 0, 80, 60);
+        platform::RunMovie(graph);
+        std::vector<int16_t> mix(882 * 2);
+        for (uint32_t t = 0; t < ms; t += 20) {
+            platform::AdvanceManualClock(20);
+            int32_t event = 0;
+            platform::GetMovieEvent(graph, &event);
+            device->Mix(mix.data(), 882);
+            if (t >= 400) heard.insert(heard.end(), mix.begin(), mix.end());
+        }
+    }
+    platform::ReleaseMovieGraph(graph);
+    platform::SetMovieAudioDevice(nullptr);
+    platform::UseRealClock();
+    return heard;
+}
+
 }  // namespace
+
+// A movie's left channel stays on the left, at the device's rate and resampled from 48 kHz.
+TEST(MovieSound, TheLeftChannelIsHeardOnTheLeft) {
+    for (const char* name : {"left-right-44100.mpg", "left-right-48000.mpg"}) {
+        const std::string path = std::string(VELMO_SOURCE_DIR "/tests/data/movie/") + name;
+        const std::vector<int16_t> heard = Heard(path.c_str(), 1200);
+        EXPECT_TRUE(soundtest::HeardLeftAndRight(heard, 0, 8820, 44100)) << name;
+    }
+}
 
 TEST(MovieSound, TheToneIsHeardAtTheGraphsVolumeAndStopsWithTheGraph) {
     const int full = Loudest(0, 2000, false);

@@ -186,3 +186,62 @@ TEST_F(EndingDraw, TheLogoRisesToTwoHundredAndTheRollFreezesAtTheEnd) {
     FramesAt(static_cast<int32_t>(10u * 86400000u));
     EXPECT_TRUE(Near(Pixel(400, 200), kLogoColour));
 }
+
+// A new background comes in over five frames: four half blends over the whole picture, then
+// the picture whole, each darkened; only then does the column alone take over. Each frame is
+// checked against the same operations on one pixel, so that a fade of four or six frames, or a
+// frame without its darkening, shows.
+TEST_F(EndingDraw, EachCrossFadeTakesFiveFramesOfHalfBlendsThenTheWholePicture) {
+    struct Case {
+        const char* what;
+        int32_t settleAt;  // a time before the change, drawn until settled (-1: still black)
+        int32_t changeAt;
+        int32_t incoming;  // -1: the empty twelfth surface
+    };
+    const Case cases[] = {
+        {"from black", -1, 2000, 0},
+        {"one to the next", 15000, 16000, 1},
+        {"fifth to sixth", 79000, 80000, 5},
+        {"last to the empty one", 175000, 176000, -1},
+    };
+    for (const Case& c : cases) {
+        target->Fill(0, nullptr);
+        ending.BuildRollTable();
+        if (c.settleAt >= 0) FramesAt(c.settleAt);
+        ASSERT_EQ(ending.fadeStep, 0) << c.what;
+        // Pixels beside the column and in it, above the logo and where the roll is empty then.
+        PixelSurface* model = display.Surface(1, 1);
+        PixelSurface* incoming = display.Surface(1, 1);
+        model->Fill(0, nullptr);
+        if (c.settleAt >= 0) {
+            const int before = EndingScreen::BackgroundNumber(c.settleAt);
+            model->Fill(BackgroundFill(before), nullptr);
+            model->MultiplyColor(0xAAAAAAAA, nullptr);
+            ASSERT_EQ(Pixel(50, 100), display.Pixel(model, 0, 0)) << c.what;
+        }
+        if (c.incoming >= 0) incoming->Fill(BackgroundFill(c.incoming), nullptr);
+        for (int frame = 1; frame <= 7; ++frame) {
+            const uint32_t now = ending.startTime + static_cast<uint32_t>(c.changeAt + 16 * (frame - 1));
+            ending.DrawBackground(target, now);
+            if (frame <= 5) {
+                if (c.incoming >= 0 && frame < 5) model->BlendHalf(0, 0, incoming, nullptr);
+                if (c.incoming >= 0 && frame == 5) model->Blit(0, 0, incoming, nullptr);
+                model->MultiplyColor(0xAAAAAAAA, nullptr);
+            }
+            const uint32_t expected = display.Pixel(model, 0, 0);
+            EXPECT_EQ(ending.fadeStep, frame < 5 ? frame + 1 : 0) << c.what << ", frame " << frame;
+            EXPECT_EQ(Pixel(50, 100), expected) << c.what << ", frame " << frame;
+            EXPECT_EQ(Pixel(700, 100), expected) << c.what << ", frame " << frame;
+            if (c.incoming >= 0) {
+                // The column shows the same until the fade is done, then the picture darkened once.
+                EXPECT_EQ(Pixel(400, 10), frame <= 5 ? expected : Darkened(BackgroundColour(c.incoming)))
+                    << c.what << ", frame " << frame;
+            }
+        }
+        if (c.incoming >= 0) {
+            // Four half blends leave the old picture showing through; the fifth frame does not.
+            EXPECT_NE(Darkened(BackgroundColour(c.incoming)), 0u);
+            EXPECT_EQ(Pixel(50, 100), Darkened(BackgroundColour(c.incoming))) << c.what;
+        }
+    }
+}

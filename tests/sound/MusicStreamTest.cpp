@@ -305,3 +305,36 @@ TEST(MusicStreamOgg, GarbageAfterTheMagicIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of music file keeps its left channel on the left: Ogg bare and packed, WAVE of
+// both sample sizes, at the device's rate and at half of it.
+TEST(MusicStreamStereo, EveryFileKindKeepsItsLeftAndRight) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int rate;
+    };
+    const std::vector<uint8_t> ogg = soundtest::LeftRightOgg(44100, 44100);
+    const std::vector<uint8_t> slowOgg = soundtest::LeftRightOgg(22050, 22050);
+    WaveSource decoded;
+    ASSERT_EQ(decoded.DecodeOgg(ogg.data(), static_cast<uint32_t>(ogg.size())), 1);
+    const Case cases[] = {
+        {"track.ogg", ogg, 44100},
+        {"track.eog", WrapPackedSound(ogg, decoded.GetDataLength()), 44100},
+        {"slow.ogg", slowOgg, 22050},
+        {"track.wav", soundtest::LeftRightWave(44100, 44100), 44100},
+        {"eight.wav", soundtest::LeftRightWave(44100, 44100, 8), 44100},
+        {"slow.wav", soundtest::LeftRightWave(22050, 22050), 22050},
+    };
+    for (const Case& c : cases) {
+        StreamRig rig(c.file, c.name);
+        ASSERT_EQ(rig.opened, 1) << c.name;
+        rig.stream.PlayOnce(0);
+        const std::vector<int16_t> heard = rig.Play(12);  // 720 ms, all of it sound
+        EXPECT_TRUE(soundtest::HeardLeftAndRight(heard, 2205, 22050, 44100)) << c.name;
+    }
+}
+
+}  // namespace

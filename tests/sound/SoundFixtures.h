@@ -1,6 +1,8 @@
 // Sound fixtures made in the tests: WAVE files written byte by byte, Ogg streams encoded with
 // libvorbisenc.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +80,75 @@ inline std::vector<uint8_t> NoiseOgg(uint32_t frames, int channels, int rate) {
         s = static_cast<int16_t>((state >> 16) & 0x3FFF) - 0x2000;
     }
     return EncodeVorbis(samples.data(), frames, channels, rate, 0.4f);
+}
+
+// Stereo whose channels differ in tone and in level, so that channels swapped anywhere on the
+// way to the speakers show: 330 Hz on the left, 880 Hz three times softer on the right.
+constexpr double kLeftHz = 330.0, kRightHz = 880.0;
+constexpr double kLeftAmplitude = 15000.0, kRightAmplitude = 5000.0;
+inline std::vector<int16_t> LeftRightTones(uint32_t frames, int rate) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[i * 2] = static_cast<int16_t>(std::lrint(kLeftAmplitude * std::sin(2.0 * M_PI * kLeftHz * i / rate)));
+        samples[i * 2 + 1] =
+            static_cast<int16_t>(std::lrint(kRightAmplitude * std::sin(2.0 * M_PI * kRightHz * i / rate)));
+    }
+    return samples;
+}
+inline std::vector<uint8_t> LeftRightOgg(uint32_t frames, int rate) {
+    std::vector<int16_t> samples = LeftRightTones(frames, rate);
+    return EncodeVorbis(samples.data(), frames, 2, rate, 0.4f);
+}
+inline std::vector<uint8_t> LeftRightWave(uint32_t frames, int rate, uint32_t bits = 16) {
+    std::vector<int16_t> samples = LeftRightTones(frames, rate);
+    if (bits == 16) return Wave(2, static_cast<uint32_t>(rate), 16, Pcm16(samples));
+    std::vector<uint8_t> bytes(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) bytes[i] = static_cast<uint8_t>((samples[i] >> 8) + 128);
+    return Wave(2, static_cast<uint32_t>(rate), 8, bytes);
+}
+
+// Power of `hz` in one channel of interleaved stereo (Goertzel), over `frames` from `first`.
+inline double TonePower(const int16_t* stereo, size_t first, size_t frames, int channel, int rate, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = first; i < first + frames; ++i) {
+        const double s0 = stereo[i * 2 + static_cast<size_t>(channel)] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+inline double ChannelRms(const int16_t* stereo, size_t first, size_t frames, int channel) {
+    double sum = 0.0;
+    for (size_t i = first; i < first + frames; ++i) {
+        const double v = stereo[i * 2 + static_cast<size_t>(channel)];
+        sum += v * v;
+    }
+    return std::sqrt(sum / static_cast<double>(frames));
+}
+
+// Whether `frames` of interleaved stereo output at `rate`, from `first`, carry the left tone
+// on the left and the right tone on the right, the left about three times as loud (`ratio`
+// when volume or pan changed it). `ratio` 0: only the tones, each side on its own.
+inline ::testing::AssertionResult HeardLeftAndRight(const std::vector<int16_t>& stereo, size_t first, size_t frames,
+                                                     int rate, double ratio = kLeftAmplitude / kRightAmplitude) {
+    if ((first + frames) * 2 > stereo.size()) return ::testing::AssertionFailure() << "too little sound";
+    const double leftOwn = TonePower(stereo.data(), first, frames, 0, rate, kLeftHz);
+    const double leftOther = TonePower(stereo.data(), first, frames, 0, rate, kRightHz);
+    const double rightOwn = TonePower(stereo.data(), first, frames, 1, rate, kRightHz);
+    const double rightOther = TonePower(stereo.data(), first, frames, 1, rate, kLeftHz);
+    const double leftRms = ChannelRms(stereo.data(), first, frames, 0);
+    const double rightRms = ChannelRms(stereo.data(), first, frames, 1);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (!(leftOwn > 100.0 * leftOther) || !(rightOwn > 100.0 * rightOther)) {
+        result = ::testing::AssertionFailure() << "the tones are not on their sides: left " << leftOwn << " own, "
+                                               << leftOther << " other; right " << rightOwn << " own, " << rightOther
+                                               << " other";
+    } else if (ratio > 0.0 && (leftRms < 100.0 || std::fabs(leftRms / rightRms - ratio) > 0.15 * ratio)) {
+        result = ::testing::AssertionFailure() << "levels left " << leftRms << ", right " << rightRms << ", ratio "
+                                               << leftRms / rightRms << " instead of " << ratio;
+    }
+    return result;
 }
 
 }  // namespace soundtest

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -290,3 +291,64 @@ TEST_F(Music, ATrackPlayedOnceIsNotRecorded) {
 }
 
 }  // namespace
+
+// Every way a sound reaches the speakers keeps its left channel on the left: a voice from the
+// sound pack, loose packed, bare Ogg and WAVE voices, effects of both sample sizes, a looping
+// ambient sound, and music as packed Ogg and as WAVE.
+TEST_F(FrontEnd, EverySoundKeepsItsLeftAndRightOnTheWayOut) {
+    const std::vector<uint8_t> ogg = soundtest::LeftRightOgg(44100, 44100);
+    const std::vector<uint8_t> slowOgg = soundtest::LeftRightOgg(22050, 22050);
+    const std::vector<uint8_t> packed = WrapPackedSound(ogg, 44100 * 4);
+    WriteWholeFile(folder.File("w009009a.eog"), packed);
+    const std::string pack = folder.File("voice/velmo_wave.pck");
+    const std::string command =
+        std::string(VELMO_TOOL_PATH) + " pack-build " + pack + " " + folder.File("w009009a.eog") + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WriteWholeFile(folder.File("voice/w001001a.eog"), WrapPackedSound(slowOgg, 22050 * 4));
+    WriteWholeFile(folder.File("voice/w002002a.wav"), soundtest::LeftRightWave(44100, 44100));
+    WriteWholeFile(folder.File("voice/se_left.wav"), soundtest::LeftRightWave(44100, 44100, 8));
+    WriteWholeFile(folder.File("voice/se_slow.wav"), soundtest::LeftRightWave(22050, 22050));
+    WriteWholeFile(folder.File("voice/amb_left.eog"), packed);
+    WriteWholeFile(folder.File("bgm/01.eog"), packed);
+    WriteWholeFile(folder.File("bgm/02.wav"), soundtest::LeftRightWave(44100 * 2, 44100));
+    SoundManager::pullModeForTests = true;
+    ASSERT_EQ(app.soundManager.Init(nullptr, pack.c_str(), 0, 100, 2, 2, 44100, 16), 0);
+    app.voicePackMissing = 0;
+
+    struct Case {
+        const char* what;
+        std::function<void(Application&)> play;
+        std::function<void(Application&)> stop;
+    };
+    const Case cases[] = {
+        {"voice from the pack", [](Application& a) { a.PlayVoice("w009009a", 0); },
+         [](Application& a) { a.StopVoice(); }},
+        {"loose packed voice", [](Application& a) { a.PlayVoice("w001001a", 0); },
+         [](Application& a) { a.StopVoice(); }},
+        {"loose WAVE voice", [](Application& a) { a.PlayVoice2("w002002a", 0); },
+         [](Application& a) { a.StopVoice2(); }},
+        {"8-bit effect", [](Application& a) { a.PlaySoundEffect("se_left", 0); },
+         [](Application& a) { a.StopSoundEffect(); }},
+        {"22 kHz looping effect", [](Application& a) { a.PlaySoundEffect("se_slow", 1); },
+         [](Application& a) { a.StopLoopEffect(); }},
+        {"ambient sound", [](Application& a) { a.PlayAmbientSound("amb_left", 5 << 16); },
+         [](Application& a) { a.StopAmbientSound(5 << 16); }},
+        {"packed music", [](Application& a) { a.PlayMusic(1, 0); }, [](Application& a) { a.StopMusic(); }},
+        {"WAVE music", [](Application& a) { a.PlayMusic(2, 0); }, [](Application& a) { a.StopMusic(); }},
+    };
+    for (const Case& c : cases) {
+        c.play(app);
+        std::vector<int16_t> heard(static_cast<size_t>(2646) * 2 * 8);
+        for (int tick = 0; tick < 8; ++tick) {
+            app.soundManager.Device()->Mix(heard.data() + static_cast<size_t>(tick) * 2646 * 2, 2646);
+            platform::AdvanceManualClock(60);
+            app.PumpMusic();
+        }
+        EXPECT_TRUE(soundtest::HeardLeftAndRight(heard, 2205, 13230, 44100)) << c.what;
+        c.stop(app);
+        Pass(3600);  // music fades out
+        std::vector<int16_t> after(2646 * 2);
+        app.soundManager.Device()->Mix(after.data(), 2646);
+        EXPECT_EQ(*std::max_element(after.begin(), after.end()), 0) << c.what << " still sounds";
+    }
+}

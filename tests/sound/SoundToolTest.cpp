@@ -28,6 +28,7 @@ TEST(SoundTool, MakesPackedSoundsThatDecodeAsTheyWereMade) {
         uint32_t frames;
         uint16_t channels;
         uint32_t rate;
+        bool leftRight = false;  // channels that differ, to be found on their sides again
     };
     std::vector<int16_t> sine = Sine(11025, 2, 44100, 440.0, 12000.0);
     std::vector<uint8_t> eightBit(8000);
@@ -36,6 +37,7 @@ TEST(SoundTool, MakesPackedSoundsThatDecodeAsTheyWereMade) {
         {"stereo.wav", Wave(2, 44100, 16, Pcm16(sine)), 11025, 2, 44100},
         {"mono8.wav", Wave(1, 22050, 8, eightBit), 8000, 1, 22050},
         {"bare.ogg", SineOgg(5000, 1, 32000), 5000, 1, 32000},
+        {"left-right.wav", LeftRightWave(22050, 44100), 22050, 2, 44100, true},
     };
     for (const Case& c : cases) {
         std::string in = folder.File(c.name);
@@ -51,6 +53,11 @@ TEST(SoundTool, MakesPackedSoundsThatDecodeAsTheyWereMade) {
         EXPECT_EQ(decoded.GetDataLength(), claimed) << c.name;
         EXPECT_EQ(decoded.Format().channels, c.channels) << c.name;
         EXPECT_EQ(decoded.Format().samplesPerSec, c.rate) << c.name;
+        if (c.leftRight) {
+            const auto* pcm = reinterpret_cast<const int16_t*>(decoded.PcmData());
+            const std::vector<int16_t> heard(pcm, pcm + claimed / 2);
+            EXPECT_TRUE(HeardLeftAndRight(heard, 2205, 11025, 44100)) << c.name;
+        }
 
         // And back to a WAVE of the same samples.
         ASSERT_EQ(Tool("eog2wav '" + in + ".eog' '" + in + ".back.wav'"), 0) << c.name;

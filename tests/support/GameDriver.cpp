@@ -1,5 +1,6 @@
 #include "support/GameDriver.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -50,6 +51,46 @@ void PlaceEmptyScenario(const std::string& folder) {
     if (scrambler.ScrambleStream(&plain, &framed) != kStatusOk) return;
     framed.SaveFile(path.c_str(), 0);
 }
+
+// SDL keycodes (SDLK_… numbers) the driver presses for the game's virtual keys: a list of its
+// own, so that a key the window layer maps wrongly reaches the game wrongly and shows.
+int32_t SdlKeyFor(uint32_t vk) {
+    if (vk >= 'A' && vk <= 'Z') return static_cast<int32_t>(0x61 + (vk - 'A'));  // a…z
+    if (vk >= '0' && vk <= '9') return static_cast<int32_t>(0x30 + (vk - '0'));
+    if (vk >= 0x70 && vk <= 0x7B) return static_cast<int32_t>(0x4000003A + (vk - 0x70));  // F1…F12
+    if (vk == 0x60) return 0x40000062;                                                    // keypad 0
+    if (vk >= 0x61 && vk <= 0x69) return static_cast<int32_t>(0x40000059 + (vk - 0x61));  // keypad 1…9
+    static const struct {
+        uint32_t vk;
+        int32_t sdl;
+    } kKeys[] = {
+        {0x08, 0x08},        // Backspace
+        {0x09, 0x09},        // Tab
+        {0x0D, 0x0D},        // Return
+        {0x10, 0x400000E1},  // left Shift
+        {0x11, 0x400000E0},  // left Ctrl
+        {0x12, 0x400000E2},  // left Alt
+        {0x13, 0x40000048},  // Pause
+        {0x1B, 0x1B},        // Escape
+        {0x20, 0x20},        // Space
+        {0x21, 0x4000004B},  // Page Up
+        {0x22, 0x4000004E},  // Page Down
+        {0x23, 0x4000004D},  // End
+        {0x24, 0x4000004A},  // Home
+        {0x25, 0x40000050},  // Left
+        {0x26, 0x40000052},  // Up
+        {0x27, 0x4000004F},  // Right
+        {0x28, 0x40000051},  // Down
+        {0x2D, 0x40000049},  // Insert
+        {0x2E, 0x7F},        // Delete
+    };
+    for (const auto& key : kKeys) {
+        if (key.vk == vk) return key.sdl;
+    }
+    ADD_FAILURE() << "the driver has no key for virtual key " << vk;
+    return 0;
+}
+
 // What start-up reads or sets, back as a fresh process has it, so that a run does not inherit
 // an earlier one's settings record (a missing settings file keeps the record in memory), save
 // slots, pending input or display mode.
@@ -90,6 +131,7 @@ GameDriver::GameDriver(std::string gameFolder) : folder_(std::move(gameFolder)) 
 }
 
 GameDriver::~GameDriver() {
+    ReportUnrunSteps();
     if (started_ && !shutDown_) Shutdown();
     // A start that ended early skips the shut-down steps, as the process end frees everything;
     // here the next run must not find this run's stage, surfaces, display device or window.
@@ -111,11 +153,36 @@ uint32_t GameDriver::Now() { return platform::GetTime(); }
 
 platform::WindowHandle GameDriver::Window() { return g_app.mainWindow; }
 
-void GameDriver::Add(uint32_t at, std::function<void()> action) {
-    steps_.push_back({at, nextOrder_++, std::move(action)});
+void GameDriver::Add(uint32_t at, std::function<void()> action, bool followUp) {
+    steps_.push_back({at, nextOrder_++, std::move(action), followUp});
     std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) {
         return a.time != b.time ? static_cast<int32_t>(a.time - b.time) < 0 : a.order < b.order;
     });
+}
+
+void GameDriver::DropStepsFrom(uint32_t time) {
+    steps_.erase(std::remove_if(steps_.begin(), steps_.end(),
+                                [time](const Step& step) { return platform::TimeReached(step.time, time); }),
+                 steps_.end());
+}
+
+// A release left over after its press ran belongs to an input the program ended on (a click
+// on a quit button); a step whose own start never came is a check or an input that was lost.
+void GameDriver::ReportUnrunSteps() {
+    std::string times;
+    int count = 0;
+    for (const Step& step : steps_) {
+        if (step.followUp) continue;
+        if (count < 12) times += (count > 0 ? ", " : "") + std::to_string(step.time);
+        ++count;
+    }
+    steps_.clear();
+    if (count == 0) return;
+    if (count > 12) times += ", ...";
+    std::string why = ended_ ? "the program ended at " + std::to_string(endedAt_) + " ms"
+                             : "the driver stopped at " + std::to_string(Now()) + " ms";
+    ADD_FAILURE() << count << " scheduled step(s) never ran, at " << times << " ms (" << why
+                  << "); a test that means to schedule past the end says so with DropStepsFrom";
 }
 
 void GameDriver::At(uint32_t at, std::function<void()> action) {
@@ -132,7 +199,7 @@ void GameDriver::Click(uint32_t at, int x, int y) {
         platform::InjectMouseMove(Window(), x, y, false);
         platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, true);
     });
-    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, false); });
+    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_LEFT, false); }, true);
 }
 
 void GameDriver::MoveThenClick(uint32_t at, int x, int y) {
@@ -145,17 +212,21 @@ void GameDriver::RightClick(uint32_t at, int x, int y) {
         platform::InjectMouseMove(Window(), x, y, false);
         platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, true);
     });
-    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, false); });
+    Add(at + 50, [x, y] { platform::InjectMouseButton(Window(), x, y, platform::MOUSE_RIGHT, false); }, true);
 }
 
 void GameDriver::Key(uint32_t at, uint32_t vk) {
-    Add(at, [vk] { platform::InjectKey(Window(), vk, true); });
-    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false); });
+    int32_t key = SdlKeyFor(vk);
+    Add(at, [key] { platform::InjectSdlKey(Window(), key, true); });
+    Add(at + 50, [key] { platform::InjectSdlKey(Window(), key, false); }, true);
 }
 
+void GameDriver::PressKey(uint32_t vk, bool pressed) { platform::InjectSdlKey(Window(), SdlKeyFor(vk), pressed); }
+
 void GameDriver::AltKey(uint32_t at, uint32_t vk) {
-    Add(at, [vk] { platform::InjectKey(Window(), vk, true, true); });
-    Add(at + 50, [vk] { platform::InjectKey(Window(), vk, false, true); });
+    int32_t key = SdlKeyFor(vk);
+    Add(at, [key] { platform::InjectSdlKey(Window(), key, true, true); });
+    Add(at + 50, [key] { platform::InjectSdlKey(Window(), key, false, true); }, true);
 }
 
 void GameDriver::Wheel(uint32_t at, int notches) {
@@ -170,9 +241,9 @@ void GameDriver::Drag(uint32_t at, int x0, int y0, int x1, int y1) {
     for (int i = 1; i <= 4; ++i) {
         int x = x0 + (x1 - x0) * i / 4;
         int y = y0 + (y1 - y0) * i / 4;
-        Add(at + 25 * static_cast<uint32_t>(i), [x, y] { platform::InjectMouseMove(Window(), x, y, true); });
+        Add(at + 25 * static_cast<uint32_t>(i), [x, y] { platform::InjectMouseMove(Window(), x, y, true); }, true);
     }
-    Add(at + 125, [x1, y1] { platform::InjectMouseButton(Window(), x1, y1, platform::MOUSE_LEFT, false); });
+    Add(at + 125, [x1, y1] { platform::InjectMouseButton(Window(), x1, y1, platform::MOUSE_LEFT, false); }, true);
 }
 
 void GameDriver::Close(uint32_t at) {
@@ -192,7 +263,10 @@ void GameDriver::Snapshot(uint32_t at, const std::string& path) {
 int GameDriver::Start(const char* commandLine) {
     started_ = true;
     int result = ProgramStart(commandLine);
-    if (result != 1) ended_ = true;
+    if (result != 1) {
+        ended_ = true;
+        endedAt_ = Now();
+    }
     return result;
 }
 
@@ -209,7 +283,10 @@ void GameDriver::RunUntil(uint32_t time) {
     while (!ended_) {
         FireDue();
         if (platform::TimeReached(Now(), time)) break;
-        if (!ProgramLoopOnce()) ended_ = true;
+        if (!ProgramLoopOnce()) {
+            ended_ = true;
+            endedAt_ = Now();
+        }
     }
     FireDue();
 }

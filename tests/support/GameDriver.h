@@ -24,11 +24,17 @@ public:
     void RightClick(uint32_t at, int x, int y);
     void Key(uint32_t at, uint32_t virtualKey);  // press, release 50 ms later
     void AltKey(uint32_t at, uint32_t virtualKey);
+    // A press or a release at once (inside an At step), through the driver's own key list.
+    static void PressKey(uint32_t virtualKey, bool pressed);
     void Wheel(uint32_t at, int notches);
     void Drag(uint32_t at, int x0, int y0, int x1, int y1);  // left held over 100 ms
     void Close(uint32_t at);
     void Snapshot(uint32_t at, const std::string& pngPath);
     void At(uint32_t at, std::function<void()> action);
+    // Steps that have not run when the driver ends fail the test, as their checks never ran.
+    // A test that schedules past the program's end on purpose says so: the steps from `time`
+    // on are dropped unrun and without complaint.
+    void DropStepsFrom(uint32_t time);
 
     // ProgramStart with the command line; 1 when the loop is to run.
     int Start(const char* commandLine = "");
@@ -48,8 +54,10 @@ private:
         uint32_t time;
         int order;
         std::function<void()> action;
+        bool followUp;  // the release or later move of an input whose first step is reported
     };
-    void Add(uint32_t at, std::function<void()> action);
+    void Add(uint32_t at, std::function<void()> action, bool followUp = false);
+    void ReportUnrunSteps();
     void FireDue();
 
     std::string folder_;
@@ -58,6 +66,7 @@ private:
     bool started_ = false;
     bool ended_ = false;
     bool shutDown_ = false;
+    uint32_t endedAt_ = 0;
 };
 
 // Writes a 32-bit 0x00RRGGBB pixel buffer as an RGB PNG. False on failure.
