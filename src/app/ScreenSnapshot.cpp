@@ -11,6 +11,7 @@
 void Application::SnapshotScreen() {
     g_screenOverlay.HideVolume();
     g_screenOverlay.HideQuickNotice();
+    g_screenOverlay.CloseMouths();
     if (workSurfaces[0] == nullptr || backSurface == nullptr) return;
     const Rect whole = {0, 0, 800, 600};
     workSurfaces[0]->Blit(0, 0, backSurface, &whole);

@@ -218,12 +218,20 @@ int GameScreen::DrawStep() {
     }
     g_screenOverlay.DrawCursor();
     if (!g_selectWindow.open) g_screenOverlay.DrawBlinks();
+    g_screenOverlay.AnimateKutiAnimes(Speaking());
     g_screenOverlay.DrawVolume();
     g_screenOverlay.DrawQuickNotice();
     g_screenOverlay.DrawFullAnimes();
     g_updateRects.Flush();
     PresentAll();
     return 0;
+}
+
+bool GameScreen::Speaking() const {
+    if (mode != kModeReading || g_selectWindow.open) return false;
+    if (g_app.soundManager.IsPlaying(kVoiceHandle) != 0) return true;
+    // A click-wait point in the middle of the line is a pause in the speech.
+    return WindowShown() && gameState != kGamePaused && g_messageWindow.revealCursor != nullptr;
 }
 
 bool GameScreen::ShouldDrawBar() const {

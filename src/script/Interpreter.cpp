@@ -210,6 +210,8 @@ uint8_t Script::RunCommand(int mode) {
 }
 
 int Script::RunUntilWait(int mode) {
+    // The line before is over: no open mouth goes into a picture that a command keeps.
+    if (mode != kScanMode) g_screenOverlay.CloseMouths();
     for (;;) {
         uint8_t result = RunCommand(mode);
         if (result == kOpSleep || result >= kResultTrainer || result == kOpEndOfCode) break;

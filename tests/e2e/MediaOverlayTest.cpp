@@ -277,3 +277,40 @@ TEST_F(MediaOverlay, ASepiaSceneKeepsItsTintOnTheBoxAfterTheBacklog) {
     EXPECT_EQ(inside, 0);
     EXPECT_EQ(outside, 0);
 }
+
+TEST_F(MediaOverlay, TheSpeakersMouthMovesWhileHerLineIsTypedAndIsClosedOnTheNarrationAfter) {
+    // CHL: 100 pixels wide to see, an opaque mask on its right half; the open mouth (red) lies
+    // at (0, 280), 8x4, and goes over the mouth at (40, 60) of the picture. Standing at
+    // position 2, the picture's left edge is at 350 and its top at 300.
+    WritePicture(driver.Folder(), "CHL", 200, 300, 0x00FFFFFF, {{Rect{0, 280, 8, 284}, kRed}});
+    Start("CF BGA\r\nCMA 2 CHL\r\nEF 0\r\nAnimeKutiOn\r\n"
+          "ミナ「口が動くはずの、長めの台詞です。まだ続きます。」\r\n\"地の文です。\"\r\n",
+          "SetKutiGroup 0 ミナ\r\nSetKutiAnime CHL 0 280 8 4 40 40\r\n");
+    g_systemSettings.data.textSpeed = 60;
+    NewGame();
+    auto mouth = [] { return PixelOf(g_app.backSurface, 392, 361); };
+    std::vector<uint32_t> speaking, afterLine, narration;
+    const uint32_t lineUp = kTitleUp + 150;
+    for (uint32_t t = 0; t < 1500; t += 50) driver.At(lineUp + t, [&] { speaking.push_back(mouth()); });
+    // The line is whole after about 25 glyphs of 60 ms.
+    driver.At(lineUp + 2200, [&] {
+        ASSERT_EQ(g_messageWindow.revealCursor, nullptr);
+        afterLine.push_back(mouth());
+    });
+    ClickAt(lineUp + 2300, kTextX, kTextY);
+    for (uint32_t t = 2400; t < 3400; t += 100) driver.At(lineUp + t, [&] { narration.push_back(mouth()); });
+    driver.RunUntil(lineUp + 3500);
+    ASSERT_EQ(Entry(0), "地の文です。");
+    // The stage's own mouth is the layer's white (blended, 0xFEFEFE); the frame is red.
+    auto isClosed = [](uint32_t v) { return (v & 0x00F0F0F0) == 0x00F0F0F0; };
+    auto isOpen = [](uint32_t v) { return (v >> 16 & 0xFF) >= 0xB0 && (v >> 8 & 0xFF) < 0x20; };
+    const auto opened = std::count_if(speaking.begin(), speaking.end(), isOpen);
+    const auto closed = std::count_if(speaking.begin(), speaking.end(), isClosed);
+    EXPECT_GE(opened, 5);
+    EXPECT_GE(closed, 5);
+    EXPECT_EQ(opened + closed, static_cast<long>(speaking.size()));
+    ASSERT_EQ(afterLine.size(), 1u);
+    EXPECT_TRUE(isClosed(afterLine[0])) << std::hex << afterLine[0];
+    EXPECT_EQ(narration.size(), 10u);
+    EXPECT_EQ(std::count_if(narration.begin(), narration.end(), isClosed), static_cast<long>(narration.size()));
+}
