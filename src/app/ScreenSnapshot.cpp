@@ -20,7 +20,7 @@ void Application::SnapshotScreen() {
 PixelSurface* Application::RedrawMessageWindow() {
     PixelSurface* picture = workSurfaces[0];
     // The stage as shown: with a colour mode on, the box and the indicator patch keep the tint.
-    PixelSurface* stage = g_script.TintedCanvas();
+    PixelSurface* stage = g_script.ShownPicture();
     g_messageWindow.CaptureBackground(stage);
     if (picture == nullptr || g_selectWindow.open) return picture;
     const Rect& box = g_messageWindow.windowRect;

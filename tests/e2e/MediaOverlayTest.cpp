@@ -28,6 +28,7 @@
 #include "screens/GameScreen.h"
 #include "script/DefineFile.h"
 #include "script/Script.h"
+#include "script/SelectWindow.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
 
@@ -313,4 +314,82 @@ TEST_F(MediaOverlay, TheSpeakersMouthMovesWhileHerLineIsTypedAndIsClosedOnTheNar
     EXPECT_TRUE(isClosed(afterLine[0])) << std::hex << afterLine[0];
     EXPECT_EQ(narration.size(), 10u);
     EXPECT_EQ(std::count_if(narration.begin(), narration.end(), isClosed), static_cast<long>(narration.size()));
+}
+
+TEST_F(MediaOverlay, AfterAFlashOrAColourFadeTheBoxAndTheBarPatchComeFromThePictureTheEffectLeft) {
+    // The picture the effect leaves is one colour: the patch under the bar's indicator and the
+    // box's see-through background must be that colour too, not the red from before nor the
+    // old box with its line.
+    for (const char* effect : {"EFF 100", "CModeFlash 0 0 0 40 40 120 200"}) {
+        SCOPED_TRACE(effect);
+        GameDriver game;
+        mkdir((game.Folder() + "/cg").c_str(), 0755);
+        for (const char* name : {"plogo", "pwarn", "p_menu", "BGA"}) {
+            std::ifstream in(driver.Folder() + "/cg/" + name + ".mrp", std::ios::binary);
+            std::ofstream(game.Folder() + "/cg/" + name + ".mrp", std::ios::binary) << in.rdbuf();
+        }
+        for (const char* name : {"p_volume", "p_message", "anime_cursor", "p_message_log"}) CopyDemoPicture(game.Folder(), name);
+        g_script.headerMode = 0;
+        std::ofstream(game.Folder() + "/velmo_sce.txt", std::ios::binary)
+            << "$ start\r\nCF BGA\r\nEF 0\r\n\"before the effect, a line in the box\"\r\n" << effect << "\r\n\"after\"\r\n";
+        ASSERT_EQ(game.Start("3"), 1);
+        g_systemSettings.data.textSpeed = 1;
+        g_systemSettings.data.effectMode = 0;
+        game.MoveThenClick(kTitleUp, kNewGameX, kNewGameY);
+        game.MoveThenClick(kTitleUp + 300, kTextX, kTextY);
+        int patchOff = -1, boxOff = -1;
+        uint32_t picture = 0;
+        game.At(kTitleUp + 1200, [&] {
+            ASSERT_EQ(Entry(0), "after");
+            picture = PixelOf(g_app.backSurface, 10, 300);
+            patchOff = boxOff = 0;
+            for (int y = 22; y < 84; y += 8) patchOff += PixelOf(g_app.backSurface, 792, y) != picture;
+            PixelSurface* clean = g_messageWindow.surfaces[MessageWindow::kClean];
+            for (int y = 0; y < 156; y += 6) {
+                for (int x = 0; x < 800; x += 10) boxOff += PixelOf(clean, x, y) != picture;
+            }
+        });
+        game.RunUntil(kTitleUp + 1300);
+        EXPECT_NE(picture, PixelOf(g_script.backCanvas, 10, 300));  // the effect changed the picture
+        EXPECT_EQ(patchOff, 0);
+        EXPECT_EQ(boxOff, 0);
+        game.Shutdown();
+    }
+}
+
+TEST_F(MediaOverlay, AChoiceAfterAFlashAndAShakeStandsOverTheTextBoxAsItDoesWhenItComesBack) {
+    Start("CF BGA\r\nEF 0\r\n\"question\"\r\nEFF 100\r\nEFS 0 10 20 100\r\nSelect\r\n"
+          "case \"again\"\r\n  \"again line\"\r\n  continue\r\ncase \"done\"\r\n  \"done line\"\r\n  break\r\n"
+          "endselect\r\n");
+    NewGame();
+    ClickAt(kTitleUp + 300, kTextX, kTextY);
+    // The box without its line: away from the text, the screen must show the composed box.
+    struct Showing {
+        int boxOff = -1;
+        int textOn = -1;
+    };
+    Showing first, second;
+    auto look = [](Showing* s) {
+        ASSERT_EQ(g_selectWindow.open, 1);
+        PixelSurface* box = g_messageWindow.surfaces[MessageWindow::kComposed];
+        PixelSurface* back = g_app.backSurface;
+        s->boxOff = s->textOn = 0;
+        for (int y = 490; y < 600; y += 5) {
+            for (int x = 600; x < 800; x += 5) s->boxOff += PixelOf(back, x, y) != PixelOf(box, x, y - 444);
+        }
+        for (int y = 456; y < 520; ++y) {
+            for (int x = 20; x < 200; ++x) s->textOn += PixelOf(back, x, y) != PixelOf(box, x, y - 444);
+        }
+    };
+    driver.At(kTitleUp + 900, [&] { look(&first); });
+    ClickAt(kTitleUp + 1000, 400, 145);
+    driver.At(kTitleUp + 1200, [] { ASSERT_EQ(Entry(0), "again line"); });
+    ClickAt(kTitleUp + 1400, kTextX, kTextY);
+    driver.At(kTitleUp + 1900, [&] { look(&second); });
+    driver.RunUntil(kTitleUp + 2000);
+    EXPECT_EQ(first.boxOff, 0);
+    EXPECT_EQ(second.boxOff, 0);
+    // The line shown last stays on the box under the choices.
+    EXPECT_GT(first.textOn, 20);
+    EXPECT_GT(second.textOn, 20);
 }
