@@ -175,6 +175,9 @@ int GameScreen::RunReading() {
             return 1;
         case kGameEventWait:
             g_script.RebuildEventZones();
+            // Skip and auto ended here and the bar takes no clicks: neither its buttons nor a
+            // lit badge stay on the picture.
+            g_messageWindow.HideButtonBar(g_app.backSurface);
             mode = kModeEventWait;
             return 0;
         case kGameTrainer:      // screen 10 does not exist: the hand-off is skipped
@@ -350,6 +353,9 @@ void GameScreen::SkipStep() {
         Present(kWindowRect);
         g_script.RunUntilWait(0);
     }
+    // The run may have ended in a wait that set the state itself (an event area, a key wait,
+    // a movie): that wait must not be read over.
+    if (gameState != kGameSkip) return;
     if (g_script.skipStop == 1) {
         gameState = kGameReading;
     } else if (g_input.Current() != 0 && !TimedWaitRuns()) {

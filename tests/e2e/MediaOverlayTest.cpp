@@ -393,3 +393,83 @@ TEST_F(MediaOverlay, AChoiceAfterAFlashAndAShakeStandsOverTheTextBoxAsItDoesWhen
     EXPECT_GT(first.textOn, 20);
     EXPECT_GT(second.textOn, 20);
 }
+
+TEST_F(MediaOverlay, SkipAndAutoEndAtAnEventAreaAndTheBarWithItsBadgeLeavesThePicture) {
+    // P starts skipping, A auto; both reach the event wait, which ends them. The picture then
+    // shows the box's own bar strip (no buttons) and no badge; after the area's click the bar
+    // comes back.
+    struct Case {
+        uint32_t key;
+        const char* name;
+    };
+    for (const Case& c : {Case{'P', "skip"}, Case{'A', "auto"}}) {
+        SCOPED_TRACE(c.name);
+        GameDriver game;
+        mkdir((game.Folder() + "/cg").c_str(), 0755);
+        for (const char* name : {"plogo", "pwarn", "p_menu", "BGA"}) {
+            std::ifstream in(driver.Folder() + "/cg/" + name + ".mrp", std::ios::binary);
+            std::ofstream(game.Folder() + "/cg/" + name + ".mrp", std::ios::binary) << in.rdbuf();
+        }
+        for (const char* name : {"p_volume", "p_message", "anime_cursor", "p_message_log", "p_as_icon"}) {
+            CopyDemoPicture(game.Folder(), name);
+        }
+        g_script.headerMode = 0;
+        std::ofstream(game.Folder() + "/velmo_sce.txt", std::ios::binary)
+            << "$ start\r\nCF BGA\r\nEF 0\r\n\"one\"\r\n\"two\"\r\n\"three\"\r\nEventInit\r\n"
+               "EventSet 100 100 50 50 40 7\r\n\"click the area\"\r\nEventStart\r\n\"after\"\r\n";
+        ASSERT_EQ(game.Start("3"), 1);
+        SystemData& data = g_systemSettings.data;
+        data.textSpeed = 1;
+        data.autoSpeed = 5;
+        data.skipUnread = 1;
+        data.effectMode = 0;
+        game.MoveThenClick(kTitleUp, kNewGameX, kNewGameY);
+        game.At(kTitleUp + 250, [] { platform::InjectMouseMove(GameDriver::Window(), 400, 300, false); });
+        game.Key(kTitleUp + 300, c.key);
+        int barOff = -1, badgeOff = -1, barBack = -1;
+        game.At(kTitleUp + 2500, [&] {
+            ASSERT_EQ(Game()->mode, GameScreen::kModeEventWait);
+            EXPECT_EQ(Entry(0), "click the area");
+            EXPECT_NE(Game()->gameState, kGameSkip);
+            EXPECT_NE(Game()->gameState, kGameAuto);
+            PixelSurface* box = g_messageWindow.surfaces[MessageWindow::kComposed];
+            PixelSurface* patch = g_messageWindow.surfaces[MessageWindow::kIndicatorBack];
+            barOff = badgeOff = 0;
+            for (int y = 457; y < 475; ++y) {
+                for (int x = 198; x < 800; x += 2) barOff += PixelOf(g_app.backSurface, x, y) != PixelOf(box, x, y - 444);
+            }
+            for (int y = 20; y < 84; ++y) {
+                for (int x = 700; x < 796; ++x) badgeOff += PixelOf(g_app.backSurface, x, y) != PixelOf(patch, x - 700, y - 20);
+            }
+        });
+        game.MoveThenClick(kTitleUp + 2700, 120, 120);
+        game.At(kTitleUp + 3000, [&] {
+            EXPECT_EQ(Entry(0), "after");
+            PixelSurface* box = g_messageWindow.surfaces[MessageWindow::kComposed];
+            barBack = 0;
+            for (int x = 198; x < 800; x += 2) barBack += PixelOf(g_app.backSurface, x, 466) != PixelOf(box, x, 22);
+        });
+        game.RunUntil(kTitleUp + 3100);
+        EXPECT_EQ(barOff, 0);
+        EXPECT_EQ(badgeOff, 0);
+        EXPECT_GT(barBack, 50);
+        game.Shutdown();
+    }
+}
+
+TEST_F(MediaOverlay, SkipStartedOnAnUnreadLineBeforeAnEventAreaStillWaitsThere) {
+    // Skipping unread text is off, so skip stops at once; the event wait it ran into stays.
+    Start("CF BGA\r\nEF 0\r\nEventInit\r\nEventSet 100 100 50 50 40 7\r\n\"click the area\"\r\nEventStart\r\n"
+          "if f0 == 7\r\n  \"hit\"\r\nelse\r\n  \"missed\"\r\nendif\r\n");
+    g_systemSettings.data.skipUnread = 0;
+    NewGame();
+    driver.At(kTitleUp + 250, [] { platform::InjectMouseMove(GameDriver::Window(), 400, 300, false); });
+    driver.Key(kTitleUp + 300, 'P');
+    driver.At(kTitleUp + 500, [] {
+        EXPECT_EQ(Game()->mode, GameScreen::kModeEventWait);
+        EXPECT_EQ(Entry(0), "click the area");
+    });
+    ClickAt(kTitleUp + 600, 120, 120);
+    driver.At(kTitleUp + 800, [] { EXPECT_EQ(Entry(0), "hit"); });
+    driver.RunUntil(kTitleUp + 900);
+}
