@@ -1,7 +1,9 @@
 // The real program plays the media, effect and text commands and draws its overlay: a shake,
 // a flash and a rule-image change from the script, the window style kept in the settings file,
 // the script's text in its rectangle, an event area taking a click, the volume indicator after
-// F2, a loop animation on the manual clock, and a sepia scene keeping its tint after the log.
+// F2, a loop animation on the manual clock, a sepia scene keeping its tint after the log, a
+// speaker's mouth moving while she speaks, what a flash or a colour fade leaves under the box,
+// a choice over the box after effects, and skip and auto ending at an event area.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

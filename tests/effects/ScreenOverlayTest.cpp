@@ -206,7 +206,7 @@ TEST_F(ScreenOverlayTest, ALoopOfFourFramesShowsOneTwoThreeThenHoldsFrameZeroThr
     EXPECT_EQ(overlay_->loopOn[0], 0);
 }
 
-TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreDrawnOnceAndBlinkingStopsOnEveryLayer) {
+TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreFinishedTogetherAndBlinkingStopsOnEveryLayer) {
     KutiEntry& entry = g_defineFile.kuti[0];
     entry = KutiEntry{};
     std::strcpy(entry.name, "chA");
