@@ -11,6 +11,7 @@
 void Application::SnapshotScreen() {
     g_screenOverlay.HideVolume();
     g_screenOverlay.HideQuickNotice();
+    g_screenOverlay.CloseMouths();
     if (workSurfaces[0] == nullptr || backSurface == nullptr) return;
     const Rect whole = {0, 0, 800, 600};
     workSurfaces[0]->Blit(0, 0, backSurface, &whole);
@@ -19,7 +20,7 @@ void Application::SnapshotScreen() {
 PixelSurface* Application::RedrawMessageWindow() {
     PixelSurface* picture = workSurfaces[0];
     // The stage as shown: with a colour mode on, the box and the indicator patch keep the tint.
-    PixelSurface* stage = g_script.TintedCanvas();
+    PixelSurface* stage = g_script.ShownPicture();
     g_messageWindow.CaptureBackground(stage);
     if (picture == nullptr || g_selectWindow.open) return picture;
     const Rect& box = g_messageWindow.windowRect;

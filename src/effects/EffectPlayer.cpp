@@ -162,6 +162,7 @@ int EffectPlayer::Start(PixelSurface* newPicture, EffectNumber number, const Eff
 
 int EffectPlayer::Run(int32_t x, int32_t y, const EffectParams* params, const Rect* presentRect) {
     PixelSurface* back = g_app.backSurface;
+    playedNumber = -1;
     if (back == nullptr || g_app.display == nullptr) return 1;
     int mode = ReadEffectMode();
     if (ModeDrops(effectNumber, mode)) return 1;
@@ -173,6 +174,7 @@ int EffectPlayer::Run(int32_t x, int32_t y, const EffectParams* params, const Re
     if (image->Width() != back->Width() || image->Height() != back->Height()) handler = kCutHandler;
     if (kHandlers[handler].needsParams && params == nullptr) handler = kCutHandler;
     effectNumber = number;
+    playedNumber = handler == kCutHandler ? 0 : number;
     Play play{x, y, params, presentRect};
     const HandlerEntry& entry = kHandlers[handler];
     Handler handle = entry.play;

@@ -46,12 +46,17 @@ public:
     static EffectNumber ApplyMode(EffectNumber number, int mode);
     // True when `mode` drops the effect without drawing anything.
     static bool ModeDrops(EffectNumber number, int mode) { return mode == 2 && (number == 70 || number == 71); }
+    // The colour a flash (71) or a colour fade (72) leaves screen-blended over the picture it
+    // played on (Windows order); false for every other number.
+    static bool LastingColour(EffectNumber number, const EffectParams* params, uint32_t* colour);
     static int ReadEffectMode();
 
     PixelSurface* image = nullptr;
     PixelSurface* workSurface = nullptr;
     Rect rect = {0, 0, 800, 600};
     int32_t effectNumber = 0;
+    // What the last Run played: the number, 0 for a cut, −1 when it was dropped.
+    int32_t playedNumber = -1;
     uint32_t nextTick = 0;
     int32_t frameInterval = 100;
 

@@ -260,9 +260,23 @@ void EffectPlayer::PlayFlash(const Play& play, int32_t) {
             WaitFrame();
         }
     }
-    back->ScreenColor(Colour(255, 255, 255), nullptr);
+    uint32_t white = 0;
+    LastingColour(71, play.params, &white);
+    back->ScreenColor(white, nullptr);
     PresentScreen();
     DestroyTemporary(old);
+}
+
+bool EffectPlayer::LastingColour(EffectNumber number, const EffectParams* params, uint32_t* colour) {
+    if (number == 71) {
+        *colour = Colour(255, 255, 255);
+        return true;
+    }
+    if (number != 72 || params == nullptr) return false;
+    const int32_t* v = params->values;
+    *colour = Colour(static_cast<uint32_t>(v[6] & 0xFF), static_cast<uint32_t>(v[5] & 0xFF),
+                     static_cast<uint32_t>(v[4] & 0xFF));
+    return true;
 }
 
 void EffectPlayer::PlayColourFade(const Play& play, int32_t) {
@@ -286,7 +300,9 @@ void EffectPlayer::PlayColourFade(const Play& play, int32_t) {
             deadline = platform::GetTime() + static_cast<uint32_t>(step);
         }
     }
-    back->ScreenColor(Colour(static_cast<uint32_t>(r1), static_cast<uint32_t>(g1), static_cast<uint32_t>(b1)), nullptr);
+    uint32_t end = 0;
+    LastingColour(72, play.params, &end);
+    back->ScreenColor(end, nullptr);
     PresentScreen();
     DestroyTemporary(old);
 }

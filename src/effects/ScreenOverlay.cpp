@@ -86,6 +86,8 @@ int ScreenOverlay::Init() {
 
 void ScreenOverlay::Release() {
     for (BlinkSlot& slot : blinks) DestroyOwned(slot.open);
+    for (LipMotion& motion : lipMotion) DestroyOwned(motion.closed);
+    for (LipMotion& motion : groupLipMotion) DestroyOwned(motion.closed);
     DestroyOwned(cursorImage);
     DestroyOwned(cursorSave);
     DestroyOwned(volumeImage);
@@ -97,7 +99,10 @@ void ScreenOverlay::Release() {
     noticeOn = 0;
     // The stage's surfaces go with the script: nothing may point at them any more.
     for (int32_t i = 0; i < kLayerSlots; ++i) blinkOn[i] = 0;
-    for (int32_t i = 0; i < kLipSlots; ++i) lipPending[i] = groupLipPending[i] = 0;
+    for (int32_t i = 0; i < kLipSlots; ++i) {
+        lipPending[i] = groupLipPending[i] = 0;
+        lipMotion[i].open = groupLipMotion[i].open = 0;
+    }
     ClearFullAnimes();
 }
 
@@ -353,6 +358,8 @@ void ScreenOverlay::AddKutiAnime(int32_t slot, const char* name, Surface* layerS
                   kScreenHeight - entry->frameY + entry->offsetY,
                   0};
     lipStart[slot] = Now() + static_cast<uint32_t>(lipDelay);
+    lipMotion[slot].start = lipMotion[slot].next = lipStart[slot];
+    lipMotion[slot].open = 0;
     lipPending[slot] = 1;
 }
 
@@ -366,6 +373,8 @@ void ScreenOverlay::AddKutiAnimeInGroup(int32_t slot, const char* name, Surface*
     }
     groupLips[slot] = LipSlot{surface, entry->frameX, entry->frameY, entry->frameWidth, entry->frameHeight, 0, 0,
                               x + entry->offsetX, entry->offsetY, 0};
+    groupLipMotion[slot].start = groupLipMotion[slot].next = Now() + static_cast<uint32_t>(lipDelay);
+    groupLipMotion[slot].open = 0;
     groupLipPending[slot] = 1;
 }
 
@@ -383,28 +392,77 @@ void ScreenOverlay::DrawFrame(Surface* surface, const Rect& source, int32_t x, i
     g_updateRects.Add(area);
 }
 
-void ScreenOverlay::DrawKutiAnimes() {
-    if (g_systemSettings.data.g_animeKutiEnable == 0) return;
+// The open frame goes over the closed mouth as the screen shows it, which is kept to be put
+// back: the picture under the mouth may be the stage, a flash's white or a tinted screen.
+void ScreenOverlay::ShowLip(const LipSlot& lip, LipMotion& motion, bool open) {
+    PixelSurface* back = g_app.backSurface;
+    if (back == nullptr || lip.frameWidth < 1 || lip.frameHeight < 1 || (motion.open != 0) == open) return;
+    const Rect area = {lip.screenX, lip.screenY, lip.screenX + lip.frameWidth, lip.screenY + lip.frameHeight};
+    const Rect kept = {0, 0, lip.frameWidth, lip.frameHeight};
+    if (!open) {
+        if (motion.closed != nullptr) back->Blit(area.left, area.top, motion.closed, &kept);
+        g_updateRects.Add(area);
+        motion.open = 0;
+        return;
+    }
+    if (!HasPixels(lip.surface) || g_app.display == nullptr) return;
+    if (motion.closed == nullptr) motion.closed = g_app.display->CreateDrawingSurface(0);
+    if (motion.closed == nullptr) return;
+    if (motion.closed->Width() != lip.frameWidth || motion.closed->Height() != lip.frameHeight) {
+        if (motion.closed->Create(lip.frameWidth, lip.frameHeight) != kStatusOk) return;
+    }
+    motion.closed->Blit(0, 0, back, &area);
+    const Rect source = {lip.frameX, lip.frameY, lip.frameX + lip.frameWidth, lip.frameY + lip.frameHeight};
+    DrawFrame(lip.surface, source, lip.screenX, lip.screenY, lip.maskX, lip.maskY);
+    motion.open = 1;
+}
+
+void ScreenOverlay::CloseMouths() {
+    for (int32_t i = 0; i < kLipSlots; ++i) {
+        ShowLip(lips[i], lipMotion[i], false);
+        ShowLip(groupLips[i], groupLipMotion[i], false);
+    }
+}
+
+void ScreenOverlay::AnimateKutiAnimes(bool speaking) {
+    if (!speaking || g_systemSettings.data.g_animeKutiEnable == 0) {
+        CloseMouths();
+        return;
+    }
+    const uint32_t now = Now();
     // The background first, then the characters standing on it.
     for (LipSlot* table : {groupLips, lips}) {
-        int32_t* pending = table == lips ? lipPending : groupLipPending;
+        const bool layers = table == lips;
+        int32_t* pending = layers ? lipPending : groupLipPending;
+        LipMotion* motions = layers ? lipMotion : groupLipMotion;
         for (int32_t i = 0; i < kLipSlots; ++i) {
-            if (pending[i] != 1) continue;
-            LipSlot& lip = table[i];
-            lip.counter = 0;
-            const Rect source = {lip.frameX, lip.frameY, lip.frameX + lip.frameWidth, lip.frameY + lip.frameHeight};
-            DrawFrame(lip.surface, source, lip.screenX, lip.screenY, lip.maskX, lip.maskY);
+            LipMotion& motion = motions[i];
+            if (pending[i] != 1 || !platform::TimeReached(now, motion.start) || !platform::TimeReached(now, motion.next)) {
+                continue;
+            }
+            ++table[i].counter;
+            ShowLip(table[i], motion, motion.open == 0);
+            motion.next = now + kLipFrameTime;
         }
-        // Every slot is finished once drawn, layers 10 to 19 and later background frames too.
-        for (int32_t i = 0; i < kLipSlots; ++i) pending[i] = 0;
+    }
+}
+
+void ScreenOverlay::DrawKutiAnimes() {
+    CloseMouths();
+    // Also with lip-sync off: turned on later, it must not move the mouth of a line gone by.
+    for (int32_t i = 0; i < kLipSlots; ++i) {
+        lips[i].counter = groupLips[i].counter = 0;
+        // Every slot is finished, layers 10 to 19 and later background frames too.
+        lipPending[i] = groupLipPending[i] = 0;
     }
 }
 
 void ScreenOverlay::DropLipFrames(const Surface* surface) {
     if (surface == nullptr) return;
+    // The picture leaves the stage: no closed mouth of it goes back over what comes next.
     for (int32_t i = 0; i < kLipSlots; ++i) {
-        if (lips[i].surface == surface) lipPending[i] = 0;
-        if (groupLips[i].surface == surface) groupLipPending[i] = 0;
+        if (lips[i].surface == surface) lipPending[i] = lipMotion[i].open = 0;
+        if (groupLips[i].surface == surface) groupLipPending[i] = groupLipMotion[i].open = 0;
     }
 }
 

@@ -25,6 +25,8 @@ public:
     static constexpr Rect kNoticeRect = {10, 10, 410, 32};
     // A blink shows each frame of its sequence for this long.
     static constexpr uint32_t kBlinkFrameTime = 60;
+    // A speaking mouth opens and closes at this pace.
+    static constexpr uint32_t kLipFrameTime = 120;
 
     struct BlinkSlot {
         Surface* surface;
@@ -43,6 +45,14 @@ public:
         int32_t maskX, maskY;
         int32_t screenX, screenY;
         int32_t counter;
+    };
+    // How a registered mouth moves: the closed mouth as the screen showed it when the frame
+    // opened, whether the open frame is on the screen, and when it changes next.
+    struct LipMotion {
+        PixelSurface* closed;
+        uint32_t start;
+        uint32_t next;
+        int32_t open;
     };
     struct LoopSlot {
         Surface* surface;
@@ -100,10 +110,17 @@ public:
     // "Quick Save 4 : 2004/07/09 21:05" for slot 93 saved then; empty for a slot not in use.
     static void NoticeText(int32_t kind, int32_t slot, char* out, int32_t size);
 
-    // Lip-sync frames of the speaker's pictures: registered, then drawn once and cleared.
+    // Lip-sync frames of the speaker's pictures: registered for a line, then moving while the
+    // line speaks (AnimateKutiAnimes each pass), finished when the line is over.
     void AddKutiAnime(int32_t slot, const char* name, Surface* layerSurface, int32_t layerX);
     void AddKutiAnimeInGroup(int32_t slot, const char* name, Surface* surface, int32_t x, const char* group);
+    // Finishes the registered frames: every mouth closed again, nothing left pending.
     void DrawKutiAnimes();
+    // One pass: while `speaking`, from the first-frame delay on, the lip frame and the closed
+    // mouth take turns; otherwise every mouth is closed.
+    void AnimateKutiAnimes(bool speaking);
+    // Puts the closed mouth back wherever the open frame is on the screen.
+    void CloseMouths();
     // Forgets the pending frames drawn from `surface`: its picture is gone from the stage.
     void DropLipFrames(const Surface* surface);
 
@@ -149,6 +166,8 @@ public:
     int32_t groupLipPending[kLipSlots] = {};
     int32_t lipDelay = kLipDelay;
     uint32_t lipStart[kLipSlots] = {};
+    LipMotion lipMotion[kLipSlots] = {};
+    LipMotion groupLipMotion[kLipSlots] = {};
 
     LoopSlot loops[kLoopSlots] = {};
     int32_t loopOn[kLoopSlots] = {};
@@ -159,5 +178,6 @@ private:
     // position is not (0, 0); then tints and reports the rectangle.
     void DrawFrame(Surface* surface, const Rect& source, int32_t x, int32_t y, int32_t maskX, int32_t maskY);
     void DrawBlinkFrame(int32_t layer, int32_t frame);
+    void ShowLip(const LipSlot& lip, LipMotion& motion, bool open);
     static PixelSurface* MakeSave(int32_t width, int32_t height);
 };

@@ -82,6 +82,9 @@ public:
     void ComposeFrame();
     void DrawWindow(PixelSurface* surface);
     void DrawButtonBar(PixelSurface* surface, int32_t highlighted, int32_t autoOn, int32_t skipOn);
+    // The box's own picture where the buttons and the auto/skip indicator were: a wait that
+    // takes no bar clicks shows no bar.
+    void HideButtonBar(PixelSurface* surface);
     void DrawHook(PixelSurface*, int32_t, int32_t, int32_t) {}
     void ResetTextRect();
     void ApplyConfigColours();

@@ -137,6 +137,14 @@ void MessageWindow::DrawButtonBar(PixelSurface* dest, int32_t highlighted, int32
     if (skipOn == 1) drawIndicator(300, 144);
 }
 
+void MessageWindow::HideButtonBar(PixelSurface* dest) {
+    if (shown == 0 || dest == nullptr) return;
+    const Rect bar = {198, 13, 800, 31};
+    if (surfaces[kComposed] != nullptr) dest->Blit(198, 457, surfaces[kComposed], &bar);
+    const Rect back = {0, 0, 96, 64};
+    if (surfaces[kIndicatorBack] != nullptr) dest->Blit(700, 20, surfaces[kIndicatorBack], &back);
+}
+
 void MessageWindow::ApplyConfigColours() {
     textColour = ConfigColour(0);
     shadowColour = ConfigColour(1);

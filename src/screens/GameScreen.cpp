@@ -175,6 +175,9 @@ int GameScreen::RunReading() {
             return 1;
         case kGameEventWait:
             g_script.RebuildEventZones();
+            // Skip and auto ended here and the bar takes no clicks: neither its buttons nor a
+            // lit badge stay on the picture.
+            g_messageWindow.HideButtonBar(g_app.backSurface);
             mode = kModeEventWait;
             return 0;
         case kGameTrainer:      // screen 10 does not exist: the hand-off is skipped
@@ -218,12 +221,20 @@ int GameScreen::DrawStep() {
     }
     g_screenOverlay.DrawCursor();
     if (!g_selectWindow.open) g_screenOverlay.DrawBlinks();
+    g_screenOverlay.AnimateKutiAnimes(Speaking());
     g_screenOverlay.DrawVolume();
     g_screenOverlay.DrawQuickNotice();
     g_screenOverlay.DrawFullAnimes();
     g_updateRects.Flush();
     PresentAll();
     return 0;
+}
+
+bool GameScreen::Speaking() const {
+    if (mode != kModeReading || g_selectWindow.open) return false;
+    if (g_app.soundManager.IsPlaying(kVoiceHandle) != 0) return true;
+    // A click-wait point in the middle of the line is a pause in the speech.
+    return WindowShown() && gameState != kGamePaused && g_messageWindow.revealCursor != nullptr;
 }
 
 bool GameScreen::ShouldDrawBar() const {
@@ -342,6 +353,9 @@ void GameScreen::SkipStep() {
         Present(kWindowRect);
         g_script.RunUntilWait(0);
     }
+    // The run may have ended in a wait that set the state itself (an event area, a key wait,
+    // a movie): that wait must not be read over.
+    if (gameState != kGameSkip) return;
     if (g_script.skipStop == 1) {
         gameState = kGameReading;
     } else if (g_input.Current() != 0 && !TimedWaitRuns()) {

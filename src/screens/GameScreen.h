@@ -69,6 +69,8 @@ public:
     int AutoTimerDue();
     void DuckAmbient();
     bool ShouldDrawBar() const;
+    // The speaker's line is still being typed (and not paused), or its voice plays.
+    bool Speaking() const;
 
     // Input while a choice window is open, and the hover update when the mouse moved.
     void HandleChoice();

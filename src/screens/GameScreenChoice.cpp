@@ -162,7 +162,7 @@ void GameScreen::Choose(int32_t k) {
     g_selectWindow.Close();
     // The plates go with the window: the stage comes back as shown, and the text box takes it
     // as its background again instead of the picture with the plates and the old box.
-    PixelSurface* stage = g_script.TintedCanvas();
+    PixelSurface* stage = g_script.ShownPicture();
     if (stage != nullptr && g_app.backSurface != nullptr) {
         g_app.backSurface->Blit(0, 0, stage, nullptr);
         g_script.Refresh(nullptr);

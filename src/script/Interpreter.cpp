@@ -210,6 +210,8 @@ uint8_t Script::RunCommand(int mode) {
 }
 
 int Script::RunUntilWait(int mode) {
+    // The line before is over: no open mouth goes into a picture that a command keeps.
+    if (mode != kScanMode) g_screenOverlay.CloseMouths();
     for (;;) {
         uint8_t result = RunCommand(mode);
         if (result == kOpSleep || result >= kResultTrainer || result == kOpEndOfCode) break;
@@ -261,6 +263,7 @@ int Script::Restart() {
             layers[i].y = 300;
         }
     }
+    StageShown();
     Jump(kFirstCommand);
     return 1;
 }
@@ -381,10 +384,24 @@ uint8_t Script::OnSelect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     g_scenarioState.resumePos = commandStart_;
     g_scenarioState.commandPos = 0;
     const int32_t count = ops.items[0].value;
-    // The text box and the button bar take the stage as their background, not the picture
-    // shown, which holds the box and the bar already (drawn twice, the bar's corners go dark).
-    PixelSurface* stage = TintedCanvas();
-    Refresh(stage);
+    // The text box and the button bar take the picture under them as their background, not the
+    // picture shown, which holds the box and the bar already (drawn twice, the bar's corners go
+    // dark).
+    Refresh(ShownPicture());
+    // The choices stand over the text box with the line shown last, also where a screen effect
+    // or a load has taken the box off the screen: every showing of a choice looks the same.
+    PixelSurface* back = g_app.backSurface;
+    if (g_messageWindow.shown != 0 && back) {
+        if (g_app.currentScreen == kScreenGame) {
+            g_messageWindow.LayoutEntry(0);
+            g_messageWindow.RestartReveal(back);
+            while (g_messageWindow.RevealGlyph(back, 0, 0) == 1) {
+            }
+        } else {
+            // A load: the log is new and no line is shown yet.
+            g_messageWindow.DrawWindow(back);
+        }
+    }
     const Rect choiceArea = {60, 100, 800, 500};
     g_selectWindow.Open(g_app.backSurface, &choiceArea, count);
     // The choices become one log entry; a click turns it into the choice taken.

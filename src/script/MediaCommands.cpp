@@ -107,13 +107,34 @@ uint8_t Script::OnScreenEffect(const ScriptOpcodeInfo& info, const Operands& ops
             for (int i = 0; i < 4; ++i) params.values[i] = ops.items[i].value;
             break;
     }
+    // What was under the text box before; a flash or a colour fade lays its colour over it.
+    PixelSurface* before = ShownPicture();
     g_effectPlayer.Start(TintedCanvas(), effect, &params);
+    uint32_t colour = 0;
+    if (EffectPlayer::LastingColour(g_effectPlayer.playedNumber, &params, &colour)) {
+        if (!effectPicture && g_app.display) effectPicture = g_app.display->CreateDrawingSurface(0);
+        if (effectPicture && before != effectPicture && before) {
+            if (effectPicture->Width() != before->Width() || effectPicture->Height() != before->Height()) {
+                effectPicture->Create(before->Width(), before->Height());
+            }
+            effectPicture->Blit(0, 0, before, nullptr);
+        }
+        if (effectPicture) effectPicture->ScreenColor(colour, nullptr);
+        effectShown = effectPicture ? 1 : 0;
+    } else if (g_effectPlayer.playedNumber >= 0) {
+        // A shake, or a cut while skipping, ends on the stage.
+        StageShown();
+    }
+    // The box, the bar's indicator patch and the overlay's patches come from the picture the
+    // effect left, not from the one before it.
+    Refresh(ShownPicture());
     return info.opcode;
 }
 
 uint8_t Script::OnEffectPattern(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
     if (mode == kScanMode) return info.opcode;
     ComposeStage();
+    StageShown();
     EffectParams params = {};
     CopyTextCut(params.imageName, Text(ops.items[0].value));
     g_effectPlayer.Start(backCanvas, Skipping() ? 0 : kRuleImage, &params);

@@ -67,6 +67,8 @@ void Script::ReleaseSurfaces() {
     release(cgLoadSurfaces[kCgLoadSurfaceCount - 1]);
     release(shownCopy);
     release(tintCanvas);
+    release(effectPicture);
+    effectShown = 0;
     for (Surface*& layer : layerSurfaces) release(layer);
     for (int32_t i = 0; i < kCgLoadSurfaceCount - 1; ++i) release(cgLoadSurfaces[i]);
 }

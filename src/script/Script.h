@@ -345,6 +345,12 @@ public:
     // The back canvas with the colour mode applied, for showing. The canvas itself stays
     // untinted, so showing it again never tints twice.
     PixelSurface* TintedCanvas();
+    // The picture the game shows under its text box: the tinted canvas, or what a flash or a
+    // colour fade left over it. What is put back under the box, the bar and the overlay is
+    // taken from here.
+    PixelSurface* ShownPicture();
+    // The stage is on the screen again: the picture a screen effect left is gone.
+    void StageShown();
     // 1 when the recorded stage was rebuilt whole, 0 when its background could not be loaded.
     int RestoreStage();
     // The surface a CgLoad slot draws from; null for a slot outside 0 to 20.
@@ -360,6 +366,10 @@ public:
     LayerRecord layers[kLayerCount] = {};
     char backgroundName[kStageNameSize] = {};
     PixelSurface* tintCanvas = nullptr;
+    // What the last flash or colour fade left on the screen, without the text box; valid while
+    // effectShown is 1.
+    PixelSurface* effectPicture = nullptr;
+    int32_t effectShown = 0;
 
 private:
     static const HandlerRow kStageHandlers[];

@@ -164,8 +164,19 @@ PixelSurface* Script::TintedCanvas() {
     return tintCanvas;
 }
 
+PixelSurface* Script::ShownPicture() {
+    if (effectShown != 0 && effectPicture) return effectPicture;
+    return TintedCanvas();
+}
+
+void Script::StageShown() {
+    effectShown = 0;
+    if (effectPicture) effectPicture->Release();
+}
+
 void Script::ShowStage(int32_t effect) {
     if (g_app.GetCurrentScreenState() == kSkipState) effect = 0;
+    StageShown();
     g_effectPlayer.Start(TintedCanvas(), effect, nullptr);
     if (shownCopy && backCanvas) shownCopy->Blit(0, 0, backCanvas, nullptr);
     Refresh(nullptr);
@@ -181,6 +192,7 @@ int Script::ColorFill(uint8_t r, uint8_t g, uint8_t b, int32_t milliseconds, int
     if (backgroundSurface && backgroundSurface->Create(kScreenWidth, kScreenHeight) == kStatusOk) {
         backgroundSurface->Fill(colour, nullptr);
     }
+    StageShown();
     if (milliseconds == 0) {
         if (g_app.GetCurrentScreenState() == kSkipState) effect = 0;
         g_effectPlayer.Start(backCanvas, effect, nullptr);
@@ -221,7 +233,7 @@ void Script::SetMessageWindowStyle(int32_t style) {
         g_systemSettings.data.windowStyle = style;
     }
     // The box lies over the picture as shown, colour mode and all.
-    g_messageWindow.CaptureBackground(TintedCanvas());
+    g_messageWindow.CaptureBackground(ShownPicture());
 }
 
 void Script::RestoreCanvasFilter(int32_t flag) {
@@ -270,6 +282,7 @@ int Script::RestoreStage() {
     for (int32_t i = 0; i < kLayerCount; ++i) DrawLayer(i, layers[i].x);
     const int32_t style = g_systemSettings.data.windowStyle;
     if (style >= 0 && style <= 4) g_messageWindow.SetStyle(style);
+    StageShown();
     PixelSurface* shown = TintedCanvas();
     Refresh(shown);
     g_effectPlayer.Start(shown, 0, nullptr);

@@ -189,6 +189,7 @@ uint8_t Script::OnCgRect(const ScriptOpcodeInfo& info, const Operands& ops, int 
     PixelSurface* back = g_app.backSurface;
     if (!back) return info.opcode;
     back->Blit(x, y, shown, &area);
+    if (effectShown != 0 && effectPicture) effectPicture->Blit(x, y, shown, &area);
     Rect clipped = area;
     back->ClampRect(&clipped);
     if (g_app.display && clipped.right > clipped.left && clipped.bottom > clipped.top) g_app.display->Present(&clipped);
@@ -199,6 +200,7 @@ uint8_t Script::OnCgDraw(const ScriptOpcodeInfo& info, const Operands& ops, int 
     if (mode == kScanMode) return info.opcode;
     int32_t effect = ops.items[0].value;
     if (g_app.GetCurrentScreenState() == kSkipState) effect = 0;
+    StageShown();
     g_effectPlayer.Start(TintedCanvas(), effect, nullptr);
     return info.opcode;
 }

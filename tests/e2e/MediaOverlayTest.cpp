@@ -1,7 +1,9 @@
 // The real program plays the media, effect and text commands and draws its overlay: a shake,
 // a flash and a rule-image change from the script, the window style kept in the settings file,
 // the script's text in its rectangle, an event area taking a click, the volume indicator after
-// F2, a loop animation on the manual clock, and a sepia scene keeping its tint after the log.
+// F2, a loop animation on the manual clock, a sepia scene keeping its tint after the log, a
+// speaker's mouth moving while she speaks, what a flash or a colour fade leaves under the box,
+// a choice over the box after effects, and skip and auto ending at an event area.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 #include "screens/GameScreen.h"
 #include "script/DefineFile.h"
 #include "script/Script.h"
+#include "script/SelectWindow.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
 
@@ -276,4 +279,199 @@ TEST_F(MediaOverlay, ASepiaSceneKeepsItsTintOnTheBoxAfterTheBacklog) {
     driver.RunUntil(kTitleUp + 1700);
     EXPECT_EQ(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(MediaOverlay, TheSpeakersMouthMovesWhileHerLineIsTypedAndIsClosedOnTheNarrationAfter) {
+    // CHL: 100 pixels wide to see, an opaque mask on its right half; the open mouth (red) lies
+    // at (0, 280), 8x4, and goes over the mouth at (40, 60) of the picture. Standing at
+    // position 2, the picture's left edge is at 350 and its top at 300.
+    WritePicture(driver.Folder(), "CHL", 200, 300, 0x00FFFFFF, {{Rect{0, 280, 8, 284}, kRed}});
+    Start("CF BGA\r\nCMA 2 CHL\r\nEF 0\r\nAnimeKutiOn\r\n"
+          "ミナ「口が動くはずの、長めの台詞です。まだ続きます。」\r\n\"地の文です。\"\r\n",
+          "SetKutiGroup 0 ミナ\r\nSetKutiAnime CHL 0 280 8 4 40 40\r\n");
+    g_systemSettings.data.textSpeed = 60;
+    NewGame();
+    auto mouth = [] { return PixelOf(g_app.backSurface, 392, 361); };
+    std::vector<uint32_t> speaking, afterLine, narration;
+    const uint32_t lineUp = kTitleUp + 150;
+    for (uint32_t t = 0; t < 1500; t += 50) driver.At(lineUp + t, [&] { speaking.push_back(mouth()); });
+    // The line is whole after about 25 glyphs of 60 ms.
+    driver.At(lineUp + 2200, [&] {
+        ASSERT_EQ(g_messageWindow.revealCursor, nullptr);
+        afterLine.push_back(mouth());
+    });
+    ClickAt(lineUp + 2300, kTextX, kTextY);
+    for (uint32_t t = 2400; t < 3400; t += 100) driver.At(lineUp + t, [&] { narration.push_back(mouth()); });
+    driver.RunUntil(lineUp + 3500);
+    ASSERT_EQ(Entry(0), "地の文です。");
+    // The stage's own mouth is the layer's white (blended, 0xFEFEFE); the frame is red.
+    auto isClosed = [](uint32_t v) { return (v & 0x00F0F0F0) == 0x00F0F0F0; };
+    auto isOpen = [](uint32_t v) { return (v >> 16 & 0xFF) >= 0xB0 && (v >> 8 & 0xFF) < 0x20; };
+    const auto opened = std::count_if(speaking.begin(), speaking.end(), isOpen);
+    const auto closed = std::count_if(speaking.begin(), speaking.end(), isClosed);
+    EXPECT_GE(opened, 5);
+    EXPECT_GE(closed, 5);
+    EXPECT_EQ(opened + closed, static_cast<long>(speaking.size()));
+    ASSERT_EQ(afterLine.size(), 1u);
+    EXPECT_TRUE(isClosed(afterLine[0])) << std::hex << afterLine[0];
+    EXPECT_EQ(narration.size(), 10u);
+    EXPECT_EQ(std::count_if(narration.begin(), narration.end(), isClosed), static_cast<long>(narration.size()));
+}
+
+TEST_F(MediaOverlay, AfterAFlashOrAColourFadeTheBoxAndTheBarPatchComeFromThePictureTheEffectLeft) {
+    // The picture the effect leaves is one colour: the patch under the bar's indicator and the
+    // box's see-through background must be that colour too, not the red from before nor the
+    // old box with its line.
+    for (const char* effect : {"EFF 100", "CModeFlash 0 0 0 40 40 120 200"}) {
+        SCOPED_TRACE(effect);
+        GameDriver game;
+        mkdir((game.Folder() + "/cg").c_str(), 0755);
+        for (const char* name : {"plogo", "pwarn", "p_menu", "BGA"}) {
+            std::ifstream in(driver.Folder() + "/cg/" + name + ".mrp", std::ios::binary);
+            std::ofstream(game.Folder() + "/cg/" + name + ".mrp", std::ios::binary) << in.rdbuf();
+        }
+        for (const char* name : {"p_volume", "p_message", "anime_cursor", "p_message_log"}) CopyDemoPicture(game.Folder(), name);
+        g_script.headerMode = 0;
+        std::ofstream(game.Folder() + "/velmo_sce.txt", std::ios::binary)
+            << "$ start\r\nCF BGA\r\nEF 0\r\n\"before the effect, a line in the box\"\r\n" << effect << "\r\n\"after\"\r\n";
+        ASSERT_EQ(game.Start("3"), 1);
+        g_systemSettings.data.textSpeed = 1;
+        g_systemSettings.data.effectMode = 0;
+        game.MoveThenClick(kTitleUp, kNewGameX, kNewGameY);
+        game.MoveThenClick(kTitleUp + 300, kTextX, kTextY);
+        int patchOff = -1, boxOff = -1;
+        uint32_t picture = 0;
+        game.At(kTitleUp + 1200, [&] {
+            ASSERT_EQ(Entry(0), "after");
+            picture = PixelOf(g_app.backSurface, 10, 300);
+            patchOff = boxOff = 0;
+            for (int y = 22; y < 84; y += 8) patchOff += PixelOf(g_app.backSurface, 792, y) != picture;
+            PixelSurface* clean = g_messageWindow.surfaces[MessageWindow::kClean];
+            for (int y = 0; y < 156; y += 6) {
+                for (int x = 0; x < 800; x += 10) boxOff += PixelOf(clean, x, y) != picture;
+            }
+        });
+        game.RunUntil(kTitleUp + 1300);
+        EXPECT_NE(picture, PixelOf(g_script.backCanvas, 10, 300));  // the effect changed the picture
+        EXPECT_EQ(patchOff, 0);
+        EXPECT_EQ(boxOff, 0);
+        game.Shutdown();
+    }
+}
+
+TEST_F(MediaOverlay, AChoiceAfterAFlashAndAShakeStandsOverTheTextBoxAsItDoesWhenItComesBack) {
+    Start("CF BGA\r\nEF 0\r\n\"question\"\r\nEFF 100\r\nEFS 0 10 20 100\r\nSelect\r\n"
+          "case \"again\"\r\n  \"again line\"\r\n  continue\r\ncase \"done\"\r\n  \"done line\"\r\n  break\r\n"
+          "endselect\r\n");
+    NewGame();
+    ClickAt(kTitleUp + 300, kTextX, kTextY);
+    // The box without its line: away from the text, the screen must show the composed box.
+    struct Showing {
+        int boxOff = -1;
+        int textOn = -1;
+    };
+    Showing first, second;
+    auto look = [](Showing* s) {
+        ASSERT_EQ(g_selectWindow.open, 1);
+        PixelSurface* box = g_messageWindow.surfaces[MessageWindow::kComposed];
+        PixelSurface* back = g_app.backSurface;
+        s->boxOff = s->textOn = 0;
+        for (int y = 490; y < 600; y += 5) {
+            for (int x = 600; x < 800; x += 5) s->boxOff += PixelOf(back, x, y) != PixelOf(box, x, y - 444);
+        }
+        for (int y = 456; y < 520; ++y) {
+            for (int x = 20; x < 200; ++x) s->textOn += PixelOf(back, x, y) != PixelOf(box, x, y - 444);
+        }
+    };
+    driver.At(kTitleUp + 900, [&] { look(&first); });
+    ClickAt(kTitleUp + 1000, 400, 145);
+    driver.At(kTitleUp + 1200, [] { ASSERT_EQ(Entry(0), "again line"); });
+    ClickAt(kTitleUp + 1400, kTextX, kTextY);
+    driver.At(kTitleUp + 1900, [&] { look(&second); });
+    driver.RunUntil(kTitleUp + 2000);
+    EXPECT_EQ(first.boxOff, 0);
+    EXPECT_EQ(second.boxOff, 0);
+    // The line shown last stays on the box under the choices.
+    EXPECT_GT(first.textOn, 20);
+    EXPECT_GT(second.textOn, 20);
+}
+
+TEST_F(MediaOverlay, SkipAndAutoEndAtAnEventAreaAndTheBarWithItsBadgeLeavesThePicture) {
+    // P starts skipping, A auto; both reach the event wait, which ends them. The picture then
+    // shows the box's own bar strip (no buttons) and no badge; after the area's click the bar
+    // comes back.
+    struct Case {
+        uint32_t key;
+        const char* name;
+    };
+    for (const Case& c : {Case{'P', "skip"}, Case{'A', "auto"}}) {
+        SCOPED_TRACE(c.name);
+        GameDriver game;
+        mkdir((game.Folder() + "/cg").c_str(), 0755);
+        for (const char* name : {"plogo", "pwarn", "p_menu", "BGA"}) {
+            std::ifstream in(driver.Folder() + "/cg/" + name + ".mrp", std::ios::binary);
+            std::ofstream(game.Folder() + "/cg/" + name + ".mrp", std::ios::binary) << in.rdbuf();
+        }
+        for (const char* name : {"p_volume", "p_message", "anime_cursor", "p_message_log", "p_as_icon"}) {
+            CopyDemoPicture(game.Folder(), name);
+        }
+        g_script.headerMode = 0;
+        std::ofstream(game.Folder() + "/velmo_sce.txt", std::ios::binary)
+            << "$ start\r\nCF BGA\r\nEF 0\r\n\"one\"\r\n\"two\"\r\n\"three\"\r\nEventInit\r\n"
+               "EventSet 100 100 50 50 40 7\r\n\"click the area\"\r\nEventStart\r\n\"after\"\r\n";
+        ASSERT_EQ(game.Start("3"), 1);
+        SystemData& data = g_systemSettings.data;
+        data.textSpeed = 1;
+        data.autoSpeed = 5;
+        data.skipUnread = 1;
+        data.effectMode = 0;
+        game.MoveThenClick(kTitleUp, kNewGameX, kNewGameY);
+        game.At(kTitleUp + 250, [] { platform::InjectMouseMove(GameDriver::Window(), 400, 300, false); });
+        game.Key(kTitleUp + 300, c.key);
+        int barOff = -1, badgeOff = -1, barBack = -1;
+        game.At(kTitleUp + 2500, [&] {
+            ASSERT_EQ(Game()->mode, GameScreen::kModeEventWait);
+            EXPECT_EQ(Entry(0), "click the area");
+            EXPECT_NE(Game()->gameState, kGameSkip);
+            EXPECT_NE(Game()->gameState, kGameAuto);
+            PixelSurface* box = g_messageWindow.surfaces[MessageWindow::kComposed];
+            PixelSurface* patch = g_messageWindow.surfaces[MessageWindow::kIndicatorBack];
+            barOff = badgeOff = 0;
+            for (int y = 457; y < 475; ++y) {
+                for (int x = 198; x < 800; x += 2) barOff += PixelOf(g_app.backSurface, x, y) != PixelOf(box, x, y - 444);
+            }
+            for (int y = 20; y < 84; ++y) {
+                for (int x = 700; x < 796; ++x) badgeOff += PixelOf(g_app.backSurface, x, y) != PixelOf(patch, x - 700, y - 20);
+            }
+        });
+        game.MoveThenClick(kTitleUp + 2700, 120, 120);
+        game.At(kTitleUp + 3000, [&] {
+            EXPECT_EQ(Entry(0), "after");
+            PixelSurface* box = g_messageWindow.surfaces[MessageWindow::kComposed];
+            barBack = 0;
+            for (int x = 198; x < 800; x += 2) barBack += PixelOf(g_app.backSurface, x, 466) != PixelOf(box, x, 22);
+        });
+        game.RunUntil(kTitleUp + 3100);
+        EXPECT_EQ(barOff, 0);
+        EXPECT_EQ(badgeOff, 0);
+        EXPECT_GT(barBack, 50);
+        game.Shutdown();
+    }
+}
+
+TEST_F(MediaOverlay, SkipStartedOnAnUnreadLineBeforeAnEventAreaStillWaitsThere) {
+    // Skipping unread text is off, so skip stops at once; the event wait it ran into stays.
+    Start("CF BGA\r\nEF 0\r\nEventInit\r\nEventSet 100 100 50 50 40 7\r\n\"click the area\"\r\nEventStart\r\n"
+          "if f0 == 7\r\n  \"hit\"\r\nelse\r\n  \"missed\"\r\nendif\r\n");
+    g_systemSettings.data.skipUnread = 0;
+    NewGame();
+    driver.At(kTitleUp + 250, [] { platform::InjectMouseMove(GameDriver::Window(), 400, 300, false); });
+    driver.Key(kTitleUp + 300, 'P');
+    driver.At(kTitleUp + 500, [] {
+        EXPECT_EQ(Game()->mode, GameScreen::kModeEventWait);
+        EXPECT_EQ(Entry(0), "click the area");
+    });
+    ClickAt(kTitleUp + 600, 120, 120);
+    driver.At(kTitleUp + 800, [] { EXPECT_EQ(Entry(0), "hit"); });
+    driver.RunUntil(kTitleUp + 900);
 }

@@ -305,6 +305,25 @@ TEST_F(Screens, ClickWaitPointPausesUntilAClick) {
     driver.RunUntil(kTitleUp + 1000);
 }
 
+TEST_F(Screens, TheSaveButtonAtAClickWaitPointLiftsThePauseAndOpensTheSaveScreenOnceTheLineIsWhole) {
+    // In the pause only C, F, W and P act; a click, on the bar or not, lifts it and the line is
+    // typed on. A whole line takes the bar's click.
+    Start("\"前半です。@kw後半は、もう少し長い文です。\"\r\n\"次の行。\"\r\n");
+    NewGame(kTitleUp);
+    const int saveX = 198 + 32, saveY = 457 + 9;
+    driver.At(kTitleUp + 400, [] { ASSERT_EQ(Game()->gameState, kGamePaused); });
+    ClickAt(kTitleUp + 500, saveX, saveY);
+    driver.At(kTitleUp + 560, [] {
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Game()->gameState, kGameReading);
+        EXPECT_TRUE(Revealing());
+    });
+    driver.At(kTitleUp + 900, [] { ASSERT_FALSE(Revealing()); });
+    ClickAt(kTitleUp + 1000, saveX, saveY);
+    driver.At(kTitleUp + 1100, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
+    driver.RunUntil(kTitleUp + 1200);
+}
+
 TEST_F(Screens, HeldCtrlReadsLineAfterLineWithoutKeyRepeats) {
     // One press and no repeat events, as under a window system that sends none: held, Ctrl
     // runs through every line and every click-wait point; let go, reading stops where it is.

@@ -282,3 +282,46 @@ TEST_F(SoundPlay, MusicTicksKeepAnIdleClickWaitAsleepUntilTheMusicEnds) {
     });
     driver.RunUntil(kTitleUp + 4700);
 }
+
+// A line shown whole at once: its speaker's mouth moves while her voice plays and is closed once
+// the voice has ended.
+TEST_F(SoundPlay, TheSpeakersMouthMovesWhileHerVoicePlaysAndClosesWhenItEnds) {
+    WriteTone(driver.Folder() + "/voice/w000001a.wav", 22050, 1, 440.0, 1.0, 10000.0);
+    // CHL: white (an opaque mask on its right half), the open mouth red at (0, 280), 8x4, over
+    // the picture's (40, 60); at position 2 the picture stands at (350, 300).
+    WritePicture(driver.Folder(), "CHL", 200, 300, [](PixelSurface* picture) {
+        picture->Fill(0x00FFFFFF, nullptr);
+        const Rect mouth = {0, 280, 8, 284};
+        picture->Fill(0x000000FF, &mouth);
+    });
+    std::ofstream(driver.Folder() + "/velmo_define.txt", std::ios::binary)
+        << "SetKutiGroup 0 ミナ\r\nSetKutiAnime CHL 0 280 8 4 40 40\r\n";
+    Start("CMA 2 CHL\r\nEF 0\r\nAnimeKutiOn\r\nw000001aミナ「声。」\r\n\"次の行。\"\r\n");
+    g_systemSettings.data.textSpeed = 1;
+    ClickAt(kTitleUp, kNewGameX, kNewGameY);
+    auto mouthOpen = [] {
+        auto* pixels = static_cast<const uint32_t*>(g_app.backSurface->Lock());
+        const uint32_t v = pixels[361 * g_app.backSurface->Pitch() + 392] & 0x00FFFFFF;
+        g_app.backSurface->Unlock();
+        return (v >> 16 & 0xFF) >= 0xB0 && (v >> 8 & 0xFF) < 0x20;
+    };
+    int opened = 0, closed = 0, openAfter = 0;
+    // The voice plays as the mix is pulled: 100 ms of it between two looks.
+    for (uint32_t t = 300; t < 1300; t += 100) {
+        driver.At(kTitleUp + t, [&] {
+            ASSERT_EQ(g_messageWindow.revealCursor, nullptr);
+            (mouthOpen() ? opened : closed) += 1;
+            Peak(100);
+        });
+    }
+    for (uint32_t t = 1400; t < 1800; t += 100) {
+        driver.At(kTitleUp + t, [&] {
+            EXPECT_EQ(g_app.soundManager.IsPlaying(kVoiceHandle), 0);
+            openAfter += mouthOpen() ? 1 : 0;
+        });
+    }
+    driver.RunUntil(kTitleUp + 1900);
+    EXPECT_GE(opened, 3);
+    EXPECT_GE(closed, 3);
+    EXPECT_EQ(openAfter, 0);
+}

@@ -206,7 +206,7 @@ TEST_F(ScreenOverlayTest, ALoopOfFourFramesShowsOneTwoThreeThenHoldsFrameZeroThr
     EXPECT_EQ(overlay_->loopOn[0], 0);
 }
 
-TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreDrawnOnceAndBlinkingStopsOnEveryLayer) {
+TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreFinishedTogetherAndBlinkingStopsOnEveryLayer) {
     KutiEntry& entry = g_defineFile.kuti[0];
     entry = KutiEntry{};
     std::strcpy(entry.name, "chA");
@@ -229,11 +229,12 @@ TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreDrawnOnceAndBlinkingStopsOnEver
     EXPECT_EQ(overlay_->lips[3].screenY, 600 - 500 + 20);
     overlay_->DrawKutiAnimes();
     for (int32_t i = 0; i < ScreenOverlay::kLipSlots; ++i) EXPECT_EQ(overlay_->lipPending[i], 0) << i;
-    // With lip-sync off the frames wait.
+    // With lip-sync off nothing moves, and the line's frames are finished all the same: turned
+    // on later, the switch must not bring a mouth of a line gone by.
     g_systemSettings.data.g_animeKutiEnable = 0;
     overlay_->AddKutiAnime(12, "chA", layer, 0);
     overlay_->DrawKutiAnimes();
-    EXPECT_EQ(overlay_->lipPending[12], 1);
+    EXPECT_EQ(overlay_->lipPending[12], 0);
 
     MepachiEntry& eyes = g_defineFile.mepachi[0];
     eyes = MepachiEntry{};
@@ -246,6 +247,71 @@ TEST_F(ScreenOverlayTest, LipFramesOfEverySlotAreDrawnOnceAndBlinkingStopsOnEver
     EXPECT_EQ(overlay_->blinkOn[19], 1);
     overlay_->StopBlink(-1);
     for (int32_t i = 0; i < ScreenOverlay::kLayerSlots; ++i) EXPECT_EQ(overlay_->blinkOn[i], 0) << i;
+}
+
+TEST_F(ScreenOverlayTest, ASpeakingMouthOpensAndClosesFromTheDelayOnAndClosesWhenTheLineIsOver) {
+    // The layer: white (an opaque mask on its right half), the open mouth red at (0, 500),
+    // 8x4; on the screen at (300 + 10, 600 - 500 + 20) over the grey picture.
+    PixelSurface* layer = Surface(200, 600, 0x00FFFFFF);
+    Fill(layer, {0, 500, 8, 504}, kRed);
+    KutiEntry& entry = g_defineFile.kuti[0];
+    entry = KutiEntry{};
+    std::strcpy(entry.name, "chM");
+    entry.frameY = 500;
+    entry.frameWidth = 8;
+    entry.frameHeight = 4;
+    entry.offsetX = 10;
+    entry.offsetY = 20;
+    g_defineFile.kutiCount = 1;
+    g_systemSettings.data.g_animeKutiEnable = 1;
+    const int x = 312, y = 121;
+    auto open = [&] { return (Back(x, y) & 0x00F0F0F0) == (kRed & 0x00F0F0F0); };
+    overlay_->AddKutiAnime(3, "chM", layer, 300);
+    struct Step {
+        uint32_t at;  // ms after the line began
+        bool speaking;
+        bool open;
+    };
+    const Step steps[] = {{0, true, false},    {69, true, false},  {70, true, true},   {150, true, true},
+                          {190, true, false},  {250, true, false}, {310, true, true},  {430, true, false},
+                          {550, true, true},   {560, false, false}, {600, false, false}, {700, true, true}};
+    for (const Step& step : steps) {
+        Advance(kStart + step.at);
+        overlay_->AnimateKutiAnimes(step.speaking);
+        EXPECT_EQ(open(), step.open) << step.at;
+        // Wherever the mouth is closed, the picture is the one it covered.
+        if (!step.open) {
+            EXPECT_EQ(Back(x, y), kGrey) << step.at;
+        }
+    }
+    // The line is over with the mouth open: it closes, and nothing of it moves on the next line.
+    overlay_->DrawKutiAnimes();
+    EXPECT_EQ(Back(x, y), kGrey);
+    for (uint32_t at : {800u, 920u, 1040u}) {
+        Advance(kStart + at);
+        overlay_->AnimateKutiAnimes(true);
+        EXPECT_EQ(Back(x, y), kGrey) << at;
+    }
+    // Lip-sync off: a speaking line keeps its mouth closed, also one that was open.
+    overlay_->AddKutiAnime(3, "chM", layer, 300);
+    Advance(kStart + 1200);
+    overlay_->AnimateKutiAnimes(true);
+    EXPECT_TRUE(open());
+    g_systemSettings.data.g_animeKutiEnable = 0;
+    for (uint32_t at : {1320u, 1440u}) {
+        Advance(kStart + at);
+        overlay_->AnimateKutiAnimes(true);
+        EXPECT_EQ(Back(x, y), kGrey) << at;
+    }
+    // A picture that leaves the stage takes its mouth along; its closed copy is not put back.
+    g_systemSettings.data.g_animeKutiEnable = 1;
+    Advance(kStart + 1600);
+    overlay_->AnimateKutiAnimes(true);
+    EXPECT_TRUE(open());
+    overlay_->DropLipFrames(layer);
+    g_app.backSurface->Fill(Windows(kBlue), nullptr);
+    overlay_->AnimateKutiAnimes(false);
+    EXPECT_EQ(Back(x, y), kBlue);
 }
 
 TEST_F(ScreenOverlayTest, ABlinkShowsHalfClosedClosedHalfClosedThenTheOpenEyesAgain) {
