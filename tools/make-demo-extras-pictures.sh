@@ -24,8 +24,8 @@ for i in "${!tracks[@]}"; do
   button 368 "$hy" 368 60 '#41a6f6' '#1a1c2c' "$label"
   button 736 "$hy" 368 60 '#ffcd75' '#1a1c2c' "♪ $label"
 done
-button 0 600 120 30 '#333c57' '#f4f4f4' 'もどる'
-button 120 600 120 30 '#ef7d57' '#1a1c2c' 'もどる'
+button 0 600 120 30 '#333c57' '#f4f4f4' '戻る'
+button 120 600 120 30 '#ef7d57' '#1a1c2c' '戻る'
 button 240 600 192 36 '#333c57' '#f4f4f4' '■ 停止'
 button 432 600 192 36 '#ef7d57' '#1a1c2c' '■ 停止'
 convert +antialias -size 1104x996 xc:'#000000' -fill '#1a1c2c' -draw 'rectangle 0,0 799,599' \
@@ -51,8 +51,8 @@ for n in 1 2 3 4; do
   draw+=(-fill "$c" -draw "rectangle $hx,630 $((hx + 159)),854" -fill '#ffffff' -draw "rectangle $((hx + 4)),634 $((hx + 155)),850")
   draw+=(-fill "$c" -draw "rectangle $((hx + 10)),640 $((hx + 149)),844" -fill '#1a1c2c' -annotate +$((hx + 12))+820 "$t")
 done
-button 665 15 120 30 '#333c57' '#f4f4f4' 'もどる'
-button 120 600 120 30 '#ef7d57' '#1a1c2c' 'もどる'
+button 665 15 120 30 '#333c57' '#f4f4f4' '戻る'
+button 120 600 120 30 '#ef7d57' '#1a1c2c' '戻る'
 convert +antialias -size 800x855 xc:'#000000' -fill '#262b44' -draw 'rectangle 0,0 799,599' \
   -fill '#181425' -draw 'rectangle 40,427 759,566' \
   -font "$mincho" -fill '#f4f4f4' -pointsize 36 -annotate +40+70 'シリーズ作品' \
@@ -81,10 +81,10 @@ for n in 1 2 3 4; do
   c="${covers[$((n - 1))]}" t="${titles[$((n - 1))]}"
   draw=()
   for top in 0 672 1272; do
-    button 665 $((top + 15)) 120 30 '#333c57' '#f4f4f4' 'もどる'
+    button 665 $((top + 15)) 120 30 '#333c57' '#f4f4f4' '戻る'
     for k in 0 1 2; do button $((443 + 114 * k)) $((top + 544)) 104 24 '#333c57' '#f4f4f4' "${labels[$k]}"; done
   done
-  button 120 600 120 30 '#ef7d57' '#1a1c2c' 'もどる'
+  button 120 600 120 30 '#ef7d57' '#1a1c2c' '戻る'
   for k in 0 1 2; do
     button 344 $((600 + 24 * k)) 104 24 '#ef7d57' '#1a1c2c' "${labels[$k]}"
     button 656 $((600 + 24 * k)) 104 24 '#ffcd75' '#1a1c2c' "${labels[$k]}"

@@ -40,7 +40,8 @@ sheet() {  # OUT ROWS NAME...
     local c=$((i % 4)) r=$((i / 4))
     if [ -n "$name" ] && [ -f "$out/$name.mrp" ]; then
       "$tool" mrp2png "$out/$name.mrp" "$work/src-$name.png" >/dev/null
-      convert "$work/src-$name.png" -resize 160x120! "$work/thumb.png"
+      # Only the picture's screen: BG020 carries its lamp frames below it.
+      convert "$work/src-$name.png" -crop 800x600+0+0 +repage -resize 160x120! "$work/thumb.png"
       convert "$work/thumb.png" -modulate 108 -fill none -stroke '#ffec27' -strokewidth 6 \
         -draw 'rectangle 0,0 159,119' "$work/thumb-hi.png"
       convert "$work/$sheetName.png" "$work/thumb.png" -geometry +$((160 * c))+$((120 * r)) -composite \
@@ -81,8 +82,9 @@ screen() {  # NAME TITLE TABS HEIGHT TABLABELS CELLS
   done
   # Under the memory's two rows, the place of the hovered scene's caption.
   [ "$cells" -lt 12 ] && args+=(-fill '#0e1628' -draw 'roundrectangle 40,433 759,560 14,14')
+  # The panel holds the whole grid (cells x 40-760, y 143-577) and the caption's place.
   convert -size 800x"$height" xc:'#000000' \
-    -fill '#1d2b53' -draw 'rectangle 0,0 799,599' -fill '#29366f' -draw 'rectangle 70,103 729,572' \
+    -fill '#1d2b53' -draw 'rectangle 0,0 799,599' -fill '#29366f' -draw 'roundrectangle 24,100 775,591 12,12' \
     -font "$mincho" -fill '#fff1e8' -pointsize 34 -annotate +40+50 "$title" \
     -font "$gothic" -pointsize 14 "${args[@]}" \
     -fill '#566c86' -draw 'roundrectangle 0,600 119,629 6,6' -fill '#ff77a8' -draw 'roundrectangle 120,600 239,629 6,6' \
@@ -98,19 +100,29 @@ screen p_cg 'CGモード' "$pages" 1056 19 12
 screen p_memory 'シーン回想' 5 964 5 8
 
 # Scene memory: one thumbnail per scene (normal rows 0-239, under the cursor 240-479) on five
-# page pictures, and one caption strip of 720x140 per scene.
-scenes=(BG013E BG011 ev_01 ev_02)
-captions=("第四章 夕暮れの屋上" "記録の部屋" "雨の街" "雪の夜")
+# page pictures, and one caption strip of 720x140 per scene. Scene n is the story's `VS n`; its
+# thumbnail is made from the background that scene records (the one shown just before its
+# `VS`), its caption from the define file's `MemoryText n` (title and text).
+scenes=(BG001 BG013E ev_01 ev_02)
+titles=() texts=()
+while IFS=$'\t' read -r n title text; do
+  titles[$n]="$title" texts[$n]="$text"
+done < <(iconv -f CP932 -t UTF-8 "$top/demo/velmo_define.txt" | tr -d '\r' |
+         sed -n 's/^MemoryText \([0-9]*\) "\([^"]*\)" "\([^"]*\)".*/\1\t\2\t\3/p')
+[ ${#titles[@]} -eq ${#scenes[@]} ] || { echo "velmo_define.txt has ${#titles[@]} scenes, this script ${#scenes[@]}" >&2; exit 1; }
 for p in 0 1 2 3 4; do
   sheet "$(printf 'p_metn%02d' $((p + 1)))" 2 "${scenes[@]:$((8 * p)):8}"
 done
 strips=()
-for n in "${!captions[@]}"; do
+for n in "${!titles[@]}"; do
   y=$((140 * n))
-  strips+=(-fill '#29366f' -draw "roundrectangle 0,$((y + 6)) 719,$((y + 133)) 14,14")
-  strips+=(-fill '#fff1e8' -annotate +32+$((y + 84)) "${captions[$n]}")
+  strips+=(-fill '#3b4f9a' -draw "roundrectangle 0,$((y + 6)) 719,$((y + 133)) 14,14")
+  strips+=(-font "$mincho" -pointsize 36 -fill '#fff1e8' -annotate +32+$((y + 62)) "${titles[$n]}")
+  strips+=(-font "$gothic" -pointsize 22 -fill '#c2c3c7' -annotate +34+$((y + 108)) "${texts[$n]}")
 done
-convert -size 720x1400 xc:'#000000' -font "$mincho" -pointsize 36 "${strips[@]}" "$work/p_memoryB.png"
+# A strip is copied whole: around its plate it has the panel's colour.
+convert -size 720x1400 xc:'#000000' -fill '#29366f' -draw "rectangle 0,0 719,$((140 * ${#titles[@]} - 1))" \
+  "${strips[@]}" "$work/p_memoryB.png"
 mrp p_memoryB
 
 # Snow: two 16x16 flakes, each with its mask on its left.

@@ -88,15 +88,17 @@ mrp pef_cir
 
 # Message window: frame graphic (rows 136-291) and its mask, the darkening mask of the body,
 # nine buttons of 64×18 (normal, highlighted, their masks), then two work areas left black.
+# A button is dark with a light rim, so that it reads over dark and bright pictures alike; its
+# mask is the same shape.
 labels=("SAVE" "LOAD" "CONFIG" "SOUND" "SKIP" "AUTO" "VOICE" "LOG" "TITLE")
 buttons=()
 for i in "${!labels[@]}"; do
   y=$((604 + 18 * i))
-  buttons+=(-fill '#29366f' -draw "roundrectangle 0,$y 63,$((y + 17)) 4,4")
-  buttons+=(-fill '#ff77a8' -draw "roundrectangle 64,$y 127,$((y + 17)) 4,4")
-  buttons+=(-fill '#ffffff' -draw "roundrectangle 128,$y 191,$((y + 17)) 4,4")
-  buttons+=(-fill '#ffffff' -draw "roundrectangle 192,$y 255,$((y + 17)) 4,4")
-  buttons+=(-fill '#f4f4f4' -annotate +$((32 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
+  for x in 0 64 128 192; do
+    case $x in 0) fill='#1d2b53' rim='#c2c3c7' ;; 64) fill='#ff77a8' rim='#ffffff' ;; *) fill='#ffffff' rim='#ffffff' ;; esac
+    buttons+=(-fill "$fill" -stroke "$rim" -strokewidth 1 -draw "roundrectangle $((x + 1)),$((y + 1)) $((x + 62)),$((y + 16)) 4,4" -stroke none)
+  done
+  buttons+=(-fill '#ffffff' -annotate +$((32 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
   buttons+=(-fill '#1d2b53' -annotate +$((96 - 4 * ${#labels[$i]}))+$((y + 13)) "${labels[$i]}")
 done
 convert -size 800x1078 xc:'#000000' \
@@ -109,15 +111,24 @@ mrp p_message
 # Log screen: the frame (0,0)-(800,600) with its mask at x 928, four scroll buttons of 32×74 at
 # x 800 (highlighted at 832, masks at 864 and 896), the return button below the frame (masks
 # at x 240 and 360) and the 16×16 voice button (masks at x 16 and 32).
-scroll=("▲▲" "▲" "▼" "▼▼")
+# Buttons 0 and 3 move three entries and carry two arrows, 1 and 2 move one and carry one.
 logargs=()
+arrow() {  # CENTRE-X CENTRE-Y up|down COLOUR
+  local x=$1 y=$2 tip=$(($2 - 6)) base=$(($2 + 6))
+  [ "$3" = down ] && { tip=$(($2 + 6)); base=$(($2 - 6)); }
+  logargs+=(-fill "$4" -draw "polygon $((x - 8)),$base $((x + 8)),$base $x,$tip")
+}
 for i in 0 1 2 3; do
   y=$((145 + 79 * i))
   logargs+=(-fill '#29366f' -draw "roundrectangle 800,$y 831,$((y + 73)) 6,6")
   logargs+=(-fill '#ff77a8' -draw "roundrectangle 832,$y 863,$((y + 73)) 6,6")
   logargs+=(-fill '#ffffff' -draw "roundrectangle 864,$y 927,$((y + 73)) 6,6")
-  logargs+=(-fill '#f4f4f4' -annotate +806+$((y + 44)) "${scroll[$i]:0:1}")
-  logargs+=(-fill '#1d2b53' -annotate +838+$((y + 44)) "${scroll[$i]:0:1}")
+  direction=$([ $i -lt 2 ] && echo up || echo down)
+  case $i in 0|3) centres="$((y + 27)) $((y + 46))" ;; *) centres="$((y + 37))" ;; esac
+  for cy in $centres; do
+    arrow 816 "$cy" "$direction" '#f4f4f4'
+    arrow 848 "$cy" "$direction" '#1d2b53'
+  done
 done
 convert -size 1728x646 xc:'#000000' \
   -fill '#1d2b53' -draw 'rectangle 0,0 799,599' \

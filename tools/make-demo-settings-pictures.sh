@@ -10,10 +10,14 @@ args=()
 label() {  # X Y TEXT
   args+=(-fill '#f4f4f4' -annotate +$1+$2 "$3")
 }
+# A page title as the other screens have theirs: large, in the top left, beside the top buttons.
+title() {  # TEXT
+  args+=(-font "$mincho" -pointsize 34 -fill '#fff1e8' -annotate +40+50 "$1" -font "$gothic" -pointsize 16)
+}
 args+=(-fill '#1d2b53' -draw 'rectangle 0,0 799,599')
 args+=(-fill '#29366f' -draw 'rectangle 40,70 380,430' -draw 'rectangle 400,70 780,430')
 args+=(-fill '#3b5dc9' -draw 'rectangle 0,444 799,599')
-label 60 56 '設定'
+title '設定'
 label 70 126 '画面モード'
 label 70 206 'トランジション'
 label 70 315 'スキップ'
@@ -66,8 +70,10 @@ convert -size 800x808 xc:'#000000' -font "$gothic" -pointsize 16 "${args[@]}" "$
 args=()
 args+=(-fill '#1d2b53' -draw 'rectangle 0,0 799,599')
 args+=(-fill '#29366f' -draw 'rectangle 20,180 390,530' -draw 'rectangle 402,180 780,530')
-args+=(-fill '#000000' -draw 'rectangle 46,126 741,155')
-label 60 56 'サウンド設定'
+# The help line's strip (46,126)-(742,156): a hint until an item is hovered, then its line.
+args+=(-fill '#29366f' -draw 'rectangle 46,126 741,155')
+args+=(-fill '#8b9bb4' -annotate +54+147 '項目にマウスを重ねると、ここに説明が出ます。')
+title 'サウンド設定'
 label 236 192 'ミュート'
 label 318 192 'サンプル'
 label 618 192 'ミュート'
@@ -119,6 +125,6 @@ hargs=()
 for n in "${!help[@]}"; do
   hargs+=(-fill '#f4f4f4' -annotate +8+$((30 * n + 21)) "${help[$n]}")
 done
-convert -size 696x570 xc:'#000000' -font "$gothic" -pointsize 16 "${hargs[@]}" "$work/p_config2b.png"
+convert -size 696x570 xc:'#29366f' -font "$gothic" -pointsize 16 "${hargs[@]}" "$work/p_config2b.png"
 "$tool" png2mrp "$work/p_config2b.png" "$out/p_config2b.mrp"
 echo "settings page 2 pictures written to $out"

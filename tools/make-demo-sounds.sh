@@ -36,6 +36,10 @@ voice w001005a "曲が変わった。前の曲は、三秒かけて消えてい�
 # Effects played once.
 sox -n -r 22050 -c 2 "$work/bell.wav" synth 1.6 sine 880 sine 1320 remix 1,2 fade q 0.005 1.6 1.5 gain -n -3
 eog "$work/bell.wav" "$work/pack/se_bell.eog" 1
+# The same bell far away (the prologue's 「遠く鐘が鳴った」): lower, duller, with an echo.
+sox -n -r 22050 -c 2 "$work/bell_far.wav" synth 2.6 sine 587.33 sine 880 remix 1,2 fade q 0.01 2.6 2.3 \
+  lowpass 1800 echo 0.8 0.7 220 0.35 gain -n -6
+eog "$work/bell_far.wav" "$work/pack/se_bell_far.eog" 1
 sox -n -r 22050 -c 2 "$work/chime.wav" synth 0.9 pluck 1175 pluck 1568 remix 1,2 fade q 0.005 0.9 0.3 gain -n -3
 eog "$work/chime.wav" "$work/pack/se_chime.eog" 1
 sox -n -r 22050 -c 1 "$work/k1.wav" synth 0.06 brownnoise lowpass 900 fade q 0.002 0.06 0.05 pad 0 0.16

@@ -1,5 +1,7 @@
 // The box: pictures, composition of the frame and darkening, the button bar and indicator,
 // and drawing one glyph from the mask onto the screen.
+#include <algorithm>
+
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/SystemSettings.h"
@@ -7,6 +9,30 @@
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
 #include "script/Script.h"
+
+namespace {
+
+// True when the glyph's cell of the coverage mask holds no coverage at all (a blank).
+bool EmptyCell(PixelSurface* mask, const GlyphInfo& glyph) {
+    const auto* pixels = static_cast<const uint32_t*>(mask->Lock());
+    if (pixels == nullptr) return false;
+    const int32_t right = std::min(glyph.maskX + glyph.width, mask->Width());
+    const int32_t bottom = std::min(glyph.maskY + glyph.size, mask->Height());
+    bool empty = true;
+    for (int32_t y = std::max(glyph.maskY, 0); y < bottom && empty; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(mask->Pitch());
+        for (int32_t x = std::max(glyph.maskX, 0); x < right; ++x) {
+            if ((row[x] & 0x00FFFFFFu) != 0) {
+                empty = false;
+                break;
+            }
+        }
+    }
+    mask->Unlock();
+    return empty;
+}
+
+}  // namespace
 
 uint32_t MessageWindow::ConfigColour(int32_t entry) {
     const ArgbColour& c = g_systemSettings.data.colours[entry & 3];
@@ -32,6 +58,9 @@ void MessageWindow::DrawGlyph(PixelSurface* dest, const GlyphInfo& glyph, int32_
         dest->BlitKey(x, y, mask, &cell, 0x00FF00FF);  // magenta
         return;
     }
+    // The blend weighs the picture by 255/256 even where the mask is empty, so a blank (the one
+    // that starts a line without a speaker) would leave a faint box: it draws nothing.
+    if (EmptyCell(mask, glyph)) return;
     int32_t first = logPage == 0 ? 0 : 2;
     // Glyphs of the default colours show the configured ones, also after a coloured glyph.
     if (shadowColourCache != glyph.shadowColour) {

@@ -175,6 +175,26 @@ TEST_F(MessageRevealTest, AntiAliasedTextWritesGreyCoverage) {
     EXPECT_EQ(PixelAt(surface.get(), 20, 0), 0xFFFFFFFFu);
 }
 
+TEST_F(MessageRevealTest, ABlankGlyphLeavesThePictureUnderItAlone) {
+    // Narration starts with a blank on the name line; its empty cell must not show as a box
+    // (the blend weighs the picture by 255/256 even where the mask is empty).
+    auto text = MakeSurface(100, 100);
+    auto shadow = MakeSurface(100, 100);
+    window.surfaces[MessageWindow::kTextColour] = text.get();
+    window.surfaces[MessageWindow::kShadowColour] = shadow.get();
+    g_app.g_antiAlias = 1;
+    back->Fill(0x00808080, nullptr);
+    EXPECT_EQ(Reveal(nullptr, "あい", 0).back(), 0);
+    // The blank is 10 wide at (0, 4) of the text area (20, 456); its shadow one pixel lower right.
+    for (int32_t y = 456 + 4; y <= 456 + 4 + 20; ++y) {
+        for (int32_t x = 20; x <= 20 + 10; ++x) EXPECT_EQ(PixelAt(back.get(), x, y) & 0x00FFFFFFu, 0x00808080u) << x << "," << y;
+    }
+    // The text itself is drawn: あ on the second line.
+    const GlyphInfo* first = window.glyphs->next;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(PixelAt(back.get(), 20 + first->x + 5, 456 + first->y + 5) & 0x00FFFFFFu, 0x00808080u);
+}
+
 TEST_F(MessageRevealTest, MeasuredWidthByMode) {
     font.extraBlackBox = 3;  // the black box is wider than B
     AbcWidths abc;
