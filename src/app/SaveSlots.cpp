@@ -1,7 +1,6 @@
 #include "app/SaveSlots.h"
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "app/Application.h"
@@ -16,8 +15,7 @@ ScenarioState& g_scenarioState = g_saveSlots.current;
 namespace {
 
 constexpr const char kDefaultFileName[] = "velmo_save.sav";
-constexpr const char kWriteFailed[] =
-    "セーブデータを書き込めませんでした。\r\n\r\nディスクの空きや書き込みの権限を確かめてください。";
+constexpr const char* kWriteFailed = SaveSlots::kWriteFailedText;
 
 void Clear(ScenarioState& state) {
     std::memset(&state, 0, sizeof(state));
@@ -51,14 +49,7 @@ int SaveSlots::ClearSlot(int32_t n) {
 
 int SaveSlots::SaveToSlot(int32_t n) {
     if (n < 0 || n >= kSlotCount) return 0;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    current.saveTime.year = static_cast<int16_t>(local.tm_year + 1900);
-    current.saveTime.month = static_cast<uint8_t>(local.tm_mon + 1);
-    current.saveTime.day = static_cast<uint8_t>(local.tm_mday);
-    current.saveTime.hour = static_cast<uint8_t>(local.tm_hour);
-    current.saveTime.minute = static_cast<uint8_t>(local.tm_min);
+    StampTime();
     auto before = std::make_unique<ScenarioState>(slots[n]);
     slots[n] = current;
     slots[n].used = 1;

@@ -1,6 +1,7 @@
 // The game in progress and the 100 save slots of the save file.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/ScenarioState.h"
@@ -17,6 +18,9 @@ public:
     static constexpr uint32_t kFileBytes = 20 + kSlotBytes;
     // Slots whose load restarts a recorded looping cut movie.
     static constexpr int32_t kFirstMovieSlot = 90;
+    // The box of a save that did not reach the disk.
+    static constexpr const char kWriteFailedText[] =
+        "セーブデータを書き込めませんでした。\r\n\r\nディスクの空きや書き込みの権限を確かめてください。";
 
     SaveSlots();
     virtual ~SaveSlots() = default;
@@ -29,6 +33,15 @@ public:
     // used and writes the save file. When the file cannot be written the player is told, the
     // slot keeps what it held and the result is 0; 0 also for any other n.
     int SaveToSlot(int32_t n);
+    // The AutoSave: stamps and copies as SaveToSlot does but leaves the file to WritePending,
+    // so that AutoSaves in a loop cost a copy each and the file is written once when the run
+    // stops. 0 for n outside 0..99.
+    int StoreInSlot(int32_t n);
+    // Writes the save file when a slot was stored since the last write; 1 when nothing waited
+    // or the write succeeded. A failed write tells the player once and puts every slot stored
+    // since back to what the file holds; 0 then.
+    int WritePending();
+    bool HasPendingWrite() const { return pendingWrite_; }
     // Reads the save file again and copies slot n into the current record; 0 (nothing
     // changed) when the file cannot be read or slot n holds no game there.
     int LoadSlot(int32_t n);
@@ -55,6 +68,14 @@ public:
     ScenarioState current;
     ScenarioState slots[kSlotCount];
     StreamScrambler scrambler;
+
+private:
+    // The local date and time into the current record's saveTime.
+    void StampTime();
+
+    bool pendingWrite_ = false;
+    // What each slot stored since the last write held before, for a write that fails.
+    std::unique_ptr<ScenarioState> pendingBefore_[kSlotCount];
 };
 
 // The current record, which the interpreter and the stage read and change.

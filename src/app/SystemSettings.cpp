@@ -10,10 +10,15 @@
 #include "app/Globals.h"
 #include "engine/BinaryBuffer.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
 const char kSettingsFileName[] = "velmo_system.dat";
+// A player who starts the game from the desktop never sees standard error.
+constexpr const char kUnreadableText[] =
+    "設定ファイル「velmo_system.dat」を読み込めませんでした。\r\n\r\n"
+    "初期設定で続けます。ファイルは書き換えずに残すため、今回の設定や既読の記録は保存されません。";
 constexpr int kAmbientEntries = 11;  // entries 11..19 are never written
 
 const uint8_t kCurrentAmbient[kAmbientEntries] = {90, 90, 80, 80, 80, 70, 70, 70, 70, 70, 70};
@@ -158,6 +163,8 @@ int SystemSettings::Load() {
         keepUnreadable_ = true;
         std::fprintf(stderr, "velmo: %s cannot be read (status %d); playing with the default settings, "
                              "the file is left as it is\n", native.c_str(), static_cast<int>(status));
+        platform::MessageBox(g_app.mainWindow, kUnreadableText, g_app.identity.CStr(),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
     }
     return 0;
 }

@@ -13,6 +13,8 @@ std::atomic<uint32_t> g_manualNow{0};
 // Deadlines are noted and taken by the thread of the message loop only.
 bool g_haveDeadline = false;
 uint32_t g_earliestDeadline = 0;
+bool g_fixedLocal = false;
+LocalTime g_fixedLocalTime{};
 }  // namespace
 
 void NoteDeadline(uint32_t deadline) {
@@ -54,5 +56,20 @@ void UseRealClock() { g_manual.store(false); }
 bool IsManualClock() { return g_manual.load(); }
 
 void AdvanceManualClock(uint32_t ms) { g_manualNow.fetch_add(ms); }
+
+LocalTime GetLocalTime() {
+    if (g_fixedLocal) return g_fixedLocalTime;
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+void UseFixedLocalTime(const LocalTime& fixed) {
+    g_fixedLocalTime = fixed;
+    g_fixedLocal = true;
+}
+
+void UseSystemLocalTime() { g_fixedLocal = false; }
 
 }  // namespace platform

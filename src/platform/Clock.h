@@ -36,4 +36,19 @@ void UseRealClock();
 bool IsManualClock();
 void AdvanceManualClock(uint32_t ms);
 
+// The local calendar date and time of now (stands in for GetLocalTime): month 1..12, day
+// 1..31, hour 0..23, minute 0..59.
+struct LocalTime {
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+};
+LocalTime GetLocalTime();
+
+// Test hook: from now on GetLocalTime returns `fixed`, until UseSystemLocalTime.
+void UseFixedLocalTime(const LocalTime& fixed);
+void UseSystemLocalTime();
+
 }  // namespace platform

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "platform/Drives.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "engine/String.h"
 #include "engine/ZeroFill.h"
@@ -62,15 +65,33 @@ int DefineFile::Load(const char* baseName, int mode) {
         if (mode == 4 || !result) return 0;
     }
 
+    compiledDamaged = 0;
     BinaryBuffer framed;
-    if (framed.LoadFile(compiledPath_.CStr(), 0) != kStatusOk) return 1;
+    if (framed.LoadFile(compiledPath_.CStr(), 0) != kStatusOk) {
+        // A game without a define file is a plain one; a file that is there and cannot be read
+        // is a broken installation that the author or player should hear of.
+        if (platform::PathExists(compiledPath_.CStr())) ReportDamaged("it cannot be read or is empty", "without its tables");
+        return 1;
+    }
     // A file that is no framed define file leaves the tables empty, as a missing one does.
     if (scrambler.UnscrambleStream(&framed, &records) != kStatusOk) {
         records.Free();
+        ReportDamaged("it is no compiled define file", "without its tables");
         return 1;
     }
     ReadRecords();
+    if (recordsBrokenAt >= 0) {
+        const std::string where = "its records break off at byte " + std::to_string(recordsBrokenAt) + " of " +
+                                  std::to_string(records.GetLength());
+        ReportDamaged(where.c_str(), "with the records before that");
+    }
     return 1;
+}
+
+void DefineFile::ReportDamaged(const char* what, const char* playing) {
+    compiledDamaged = 1;
+    std::fprintf(stderr, "velmo: %s is damaged: %s; playing %s (velmo 3 compiles it again from the source)\n",
+                 platform::NativePath(compiledPath_.CStr()).c_str(), what, playing);
 }
 
 void DefineFile::ResetTables() {
@@ -95,7 +116,9 @@ int DefineFile::ReadRecords() {
     DefineRecord record;
     // A record that runs past the data or has an unknown type ends the reading: nothing behind
     // it can be found again.
-    while (NextDefineRecord(data, length, &offset, &record) == 1) ApplyRecord(record);
+    int next = 0;
+    while ((next = NextDefineRecord(data, length, &offset, &record)) == 1) ApplyRecord(record);
+    recordsBrokenAt = next < 0 ? static_cast<int64_t>(offset) : -1;
     return 1;
 }
 

@@ -85,6 +85,12 @@ public:
     String cgNames[kMaxCgNames];
     // What the last Load's compile gave: 1 compiled, 0 failed, -1 no compile ran.
     int compileResult = -1;
+    // 1 when the last Load found the compiled file there but could not use all of it (it cannot
+    // be read, is empty, is no framed file, or its records break off); said on standard error.
+    int compiledDamaged = 0;
+    // Where the last reading of the records stopped short (a record that runs past the data or
+    // has an unknown type), or -1 when every record was read.
+    int64_t recordsBrokenAt = -1;
     int32_t cgNameCount = 0;
     MepachiEntry mepachi[kMaxEntries];
     int32_t mepachiCount = 0;
@@ -117,6 +123,8 @@ private:
     friend struct DefineCompiler;
     void ResetTables();
     void ApplyRecord(const DefineRecord& record);
+    // Says on standard error what is wrong with the compiled file and what the game plays with.
+    void ReportDamaged(const char* what, const char* playing);
 
     String compiledPath_;
     bool compiled_ = false;  // the aliases went into the table while compiling

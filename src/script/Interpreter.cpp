@@ -216,7 +216,9 @@ int Script::RunUntilWait(int mode) {
         uint8_t result = RunCommand(mode);
         if (result == kOpSleep || result >= kResultTrainer || result == kOpEndOfCode) break;
     }
+    // Written once per stop, however many flag changes and AutoSaves the run made.
     SaveChangedSettings();
+    g_saveSlots.WritePending();
     return 1;
 }
 
@@ -356,7 +358,7 @@ uint8_t Script::OnSaveStatus(const ScriptOpcodeInfo& info, const Operands& ops, 
 }
 
 uint8_t Script::OnAutoSave(const ScriptOpcodeInfo& info, const Operands& ops, int mode) {
-    if (mode != kScanMode) g_saveSlots.SaveToSlot(ops.items[0].value);
+    if (mode != kScanMode) g_saveSlots.StoreInSlot(ops.items[0].value);
     return info.opcode;
 }
 

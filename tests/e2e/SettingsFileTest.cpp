@@ -14,6 +14,7 @@
 #include "app/SystemSettings.h"
 #include "message/MessageWindow.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Random.h"
 #include "support/GameDriver.h"
 #include "support/SettingsRecord.h"
@@ -58,7 +59,14 @@ void ExpectDefaultRecord(const std::vector<unsigned char>& r) {
 TEST(SettingsFile, FirstRunWritesTheDefaultsAtExit) {
     GameDriver driver;
     std::string path = driver.Folder() + "/velmo_system.dat";
+    int settingsBoxes = 0;
+    platform::SetMessageBoxHook([&settingsBoxes](const char* text, const char*, uint32_t) {
+        if (std::strstr(text, "velmo_system.dat") != nullptr) ++settingsBoxes;
+        return 1;
+    });
     PlayOnce(driver);
+    platform::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(settingsBoxes, 0);  // a first start is no failure
     std::vector<unsigned char> file = ReadWholeFile(path);
     ASSERT_EQ(file.size(), 59320u);
     EXPECT_EQ(std::vector<unsigned char>(file.begin(), file.begin() + 4), (std::vector<unsigned char>{0, 0, 0, 1}));
@@ -143,9 +151,18 @@ TEST(SettingsFile, AFileThatCannotBeReadIsLeftAsItIsAndSaid) {
             ASSERT_EQ(chmod(path.c_str(), 0), 0);
         }
         const std::vector<unsigned char> before = c.folder ? std::vector<unsigned char>() : ReadWholeFile(path);
+        std::vector<std::string> boxes;
+        // The test folder has no pictures: their boxes are not counted.
+        platform::SetMessageBoxHook([&boxes](const char* text, const char*, uint32_t) {
+            if (std::strstr(text, "velmo_system.dat") != nullptr) boxes.push_back(text);
+            return 1;
+        });
         testing::internal::CaptureStderr();
         PlayOnce(driver);
         std::string err = testing::internal::GetCapturedStderr();
+        platform::SetMessageBoxHook(nullptr);
+        // The player is told in the game's own box too, once.
+        EXPECT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(g_systemSettings.data.textSpeed, 20) << c.name;  // played with the defaults
         size_t said = err.find("velmo_system.dat cannot be read");
         EXPECT_NE(said, std::string::npos) << c.name << ": " << err;

@@ -3,6 +3,8 @@
 // depth a save could hold and the switches; the rest is the code stream.
 // Seeds flagcg-gosub-*.bin: a FlagCg and a Gosub back into it, once slow units (every FlagCg
 // wrote and synced the settings file); kept so that they stay fast.
+// Seeds autosave-*.bin: AutoSaves in a loop, once slow units for the same reason (every
+// AutoSave wrote and synced the whole save file).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 5000; ++i) {
         if (g_script.RunCommand(0) == kOpEndOfCode) break;
     }
-    // What the game does when a run stops: the settings changes of the run are written.
+    // What the game does when a run stops: the settings changes and the AutoSaves of the run
+    // are written.
     g_script.SaveChangedSettings();
+    g_saveSlots.WritePending();
     g_script.Jump(12);
     g_script.JumpToCase(wanted);
     image.Free();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -163,6 +167,8 @@ TEST_F(DefineFileTest, ReaderChecksRecordsAndIndexes) {
     PutI32(plain, 2); PutI32(plain, 0); PutText(plain, "kept");
     PutI32(plain, 3); plain.resize(plain.size() + 100, 0);            // cut short: reading stops
     LoadPlain(plain);
+    EXPECT_EQ(define_->compiledDamaged, 1);
+    EXPECT_EQ(define_->recordsBrokenAt, static_cast<int64_t>(plain.size() - 104));
     EXPECT_EQ(define_->kutiCount, 1);
     for (int32_t g = 0; g < DefineFile::kLipGroups; ++g) EXPECT_EQ(define_->lipMemberCounts[g], 0);
     EXPECT_EQ(define_->memoryTextCount, 0);
@@ -188,6 +194,8 @@ TEST_F(DefineFileTest, ReaderChecksRecordsAndIndexes) {
     }
     boxes_.clear();
     LoadPlain(flows);
+    EXPECT_EQ(define_->compiledDamaged, 0);
+    EXPECT_EQ(define_->recordsBrokenAt, -1);
     EXPECT_EQ(define_->flows[4].c, 1);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "フローシステムのフラグ設定が重複しています(FlagNo:4)");
@@ -244,6 +252,59 @@ TEST_F(DefineFileTest, ScenarioAliasesTravelInTheImage) {
 }  // namespace
 
 namespace {
+
+TEST_F(DefineFileTest, ADamagedCompiledFileIsSaidWithItsNameAndAMissingOneIsNot) {
+    ASSERT_EQ(CompileDefine("FCGNS ev01\nFCGNS ev02\nSystemMessage 7 \"last\"\n"), 1);
+    std::remove("velmo_define.txt");
+    const Bytes good = ReadFile("velmo_define.dat");
+    ASSERT_GT(good.size(), 40u);
+    enum class Put { kBytes, kNothing, kFolder, kNoPermission };
+    struct Case {
+        const char* what;
+        Put put;
+        Bytes bytes;
+        bool said;
+        int32_t cgNames;  // what the game goes on with
+    };
+    auto changed = [&good](size_t at, uint8_t mask) {
+        Bytes bytes = good;
+        bytes[at] ^= mask;
+        return bytes;
+    };
+    std::vector<Case> cases = {
+        {"whole", Put::kBytes, good, false, 2},
+        {"missing", Put::kNothing, {}, false, 0},
+        {"cut by one byte", Put::kBytes, Bytes(good.begin(), good.end() - 1), true, 2},
+        {"cut inside the frame header", Put::kBytes, Bytes(good.begin(), good.begin() + 10), true, 0},
+        {"empty", Put::kBytes, {}, true, 0},
+        {"a flipped tag byte", Put::kBytes, changed(3, 0x01), true, 0},
+        // The first record's type is read under the first key byte.
+        {"a flipped key byte", Put::kBytes, changed(4, 0x80), true, 0},
+        // The second record's type starts at data byte 13.
+        {"a flipped byte in the second record", Put::kBytes, changed(20 + 14, 0xFF), true, 1},
+        {"a folder in its place", Put::kFolder, {}, true, 0},
+    };
+    if (geteuid() != 0) cases.push_back({"no permission", Put::kNoPermission, good, true, 0});
+    const std::string path = dir_ + "/velmo_define.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (c.put == Put::kFolder) std::filesystem::create_directory(path);
+        if (c.put == Put::kBytes || c.put == Put::kNoPermission) {
+            WriteFile("velmo_define.dat", std::string(c.bytes.begin(), c.bytes.end()));
+        }
+        if (c.put == Put::kNoPermission) chmod(path.c_str(), 0);
+        define_ = std::make_unique<DefineFile>();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(define_->Load("velmo_define", 0), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("velmo_define.dat is damaged") != std::string::npos, c.said) << err;
+        EXPECT_EQ(define_->compiledDamaged, c.said ? 1 : 0);
+        EXPECT_EQ(define_->cgNameCount, c.cgNames);
+        if (c.put == Put::kNoPermission) chmod(path.c_str(), 0600);
+    }
+    std::filesystem::remove_all(path);
+}
 
 TEST_F(DefineFileTest, SourceWithoutDefinitionsGivesAnEmptyFrame) {
     ASSERT_EQ(CompileDefine("only words\n"), 1);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "script/Script.h"
 #include "support/ScenarioImage.h"
 #include "support/ScenarioRunner.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -380,16 +382,141 @@ TEST(Interpreter, ProgramCommands) {
 
 TEST(Interpreter, SaveStatusAndAutoSave) {
     ScenarioImage s;
-    s.Op(kOpSaveStatus).Text(std::string(200, 't')).Text(std::string(150, 'm')).Op(kOpAutoSave).U16(7);
-    s.Op(kOpAutoSave).U16(100).Op(kOpKeyWait);
+    s.Op(kOpSaveStatus).Text(std::string(200, 't')).Text(std::string(150, 'm'));
+    const int32_t autoSaveAt = s.Here();
+    s.Op(kOpAutoSave).U16(7).Op(kOpAutoSave).U16(100).Op(kOpKeyWait);
     ScenarioRunner runner(s.Build());
     g_saveSlots.ClearSlot(7);
+    // A game in progress whose every part shows in the slot; the old stamp's fields are all
+    // unlike the new ones, so a field left unwritten shows.
+    ScenarioState& state = g_scenarioState;
+    for (int i = 0; i < ScenarioState::kLocalFlagCount; ++i) state.localFlags[i] = i * 7 - 300;
+    std::strcpy(state.stringFlags[120], "last string flag");
+    std::strcpy(state.saveComment, "ミナ「ここで？」");
+    std::strcpy(state.bgName, "bg_hill");
+    std::strcpy(state.layerName[19], "ch_mina");
+    state.layerX[19] = 640;
+    std::strcpy(state.loopSounds[12], "se_wind");
+    std::strcpy(state.cutMovieName, "mv_sea");
+    state.cutMovieRect[2] = 320;
+    state.colorMode = 3;
+    state.bgmTrack = 12;
+    state.resumePos = 40;
+    state.envEffect = 2;
+    state.flagSetLog[0] = 150;
+    state.flagSetLogCount = 1;
+    state.saveTime = {1999, 1, 2, 3, 4};
+    auto expected = std::make_unique<ScenarioState>(state);
+    std::memset(expected->saveTitle, 0, sizeof expected->saveTitle);
+    std::memset(expected->saveTitle, 't', 140);
+    std::memset(expected->saveMemo, 0, sizeof expected->saveMemo);
+    std::memset(expected->saveMemo, 'm', 100);
+    expected->saveTime = {2031, 11, 29, 23, 58};
+    expected->commandPos = autoSaveAt;
+    expected->used = 1;
+
+    platform::UseFixedLocalTime({2031, 11, 29, 23, 58});
     runner.Start();
+    platform::UseSystemLocalTime();
     EXPECT_EQ(std::string(g_scenarioState.saveTitle), std::string(140, 't'));
     EXPECT_EQ(std::string(g_scenarioState.saveMemo), std::string(100, 'm'));
-    EXPECT_EQ(g_saveSlots.slots[7].used, 1);
-    EXPECT_STREQ(g_saveSlots.slots[7].saveMemo, g_scenarioState.saveMemo);
-    EXPECT_GE(g_saveSlots.slots[7].saveTime.year, 2000);
+    const ScenarioState& slot = g_saveSlots.slots[7];
+    EXPECT_EQ(slot.used, 1);
+    EXPECT_EQ(slot.saveTime.year, 2031);
+    EXPECT_EQ(slot.saveTime.month, 11);
+    EXPECT_EQ(slot.saveTime.day, 29);
+    EXPECT_EQ(slot.saveTime.hour, 23);
+    EXPECT_EQ(slot.saveTime.minute, 58);
+    EXPECT_EQ(std::memcmp(&g_scenarioState.saveTime, &slot.saveTime, sizeof slot.saveTime), 0);
+    // Byte for byte the record at the AutoSave, marked used, in memory and in the file.
+    EXPECT_EQ(std::memcmp(&slot, expected.get(), sizeof slot), 0);
+    auto reread = std::make_unique<SaveSlots>();
+    ASSERT_EQ(reread->ReadFile(), 1);
+    EXPECT_EQ(std::memcmp(&reread->slots[7], expected.get(), sizeof slot), 0);
+    for (int n = 0; n < SaveSlots::kSlotCount; ++n) {
+        if (n != 7) {
+            EXPECT_EQ(reread->slots[n].used, 0) << n;
+        }
+    }
+    g_saveSlots.ClearSlot(7);
+}
+
+TEST(Interpreter, AutoSavesReachTheFileOnceTheRunStops) {
+    ScenarioImage s;
+    s.FlagOp(kOpFlagSet, kKindLocalFlag, 1, 11).Op(kOpAutoSave).U16(7);
+    s.FlagOp(kOpFlagSet, kKindLocalFlag, 1, 12).Op(kOpAutoSave).U16(7).Op(kOpAutoSave).U16(8);
+    s.Op(kOpKeyWait);
+    ScenarioRunner runner(s.Build());
+    g_saveSlots.ClearSlot(7);
+    g_saveSlots.ClearSlot(8);
+    const std::string path = runner.Folder().File("velmo_save.sav");
+    // Command by command up to the wait: the slots take the game, the file waits for the stop.
+    for (int i = 0; i < 5; ++i) g_script.RunCommand(0);
+    EXPECT_EQ(g_saveSlots.slots[7].localFlags[1], 12);
+    EXPECT_EQ(g_saveSlots.slots[8].used, 1);
+    EXPECT_TRUE(g_saveSlots.HasPendingWrite());
+    EXPECT_FALSE(FileExists(path));
+    g_script.RunUntilWait(0);
+    EXPECT_FALSE(g_saveSlots.HasPendingWrite());
+    auto reread = std::make_unique<SaveSlots>();
+    ASSERT_EQ(reread->ReadFile(), 1);
+    EXPECT_EQ(reread->slots[7].used, 1);
+    EXPECT_EQ(reread->slots[7].localFlags[1], 12);
+    EXPECT_EQ(reread->slots[8].used, 1);
+    g_saveSlots.ClearSlot(7);
+    g_saveSlots.ClearSlot(8);
+}
+
+TEST(Interpreter, AnAutoSaveJustBeforeTheGameLeavesReachesTheFile) {
+    struct Case {
+        int32_t program;
+        int32_t screen;
+    };
+    // The title, the ending, and a number that only ends the run (quitting is sticky in a test process).
+    const Case cases[] = {{0, kScreenTitle}, {3, kScreenEnding}, {7, kScreenGame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        ScenarioImage s;
+        s.Op(kOpAutoSave).U16(6).Op(kOpProgram).I32(c.program).I32(0);
+        ScenarioRunner runner(s.Build());
+        g_saveSlots.ClearSlot(6);
+        g_app.currentScreen = kScreenGame;
+        runner.Start();
+        EXPECT_EQ(g_app.currentScreen, c.screen);
+        EXPECT_FALSE(g_saveSlots.HasPendingWrite());
+        auto reread = std::make_unique<SaveSlots>();
+        ASSERT_EQ(reread->ReadFile(), 1);
+        EXPECT_EQ(reread->slots[6].used, 1);
+        g_saveSlots.ClearSlot(6);
+    }
+    g_app.currentScreen = kScreenGame;
+}
+
+TEST(Interpreter, AFailedAutoSaveIsToldOnceAndTheSlotsKeepWhatTheFileHolds) {
+    ScenarioImage s;
+    s.Op(kOpAutoSave).U16(3).Op(kOpKeyWait);
+    s.FlagOp(kOpFlagSet, kKindLocalFlag, 1, 5).Op(kOpAutoSave).U16(3).Op(kOpAutoSave).U16(4).Op(kOpKeyWait);
+    ScenarioRunner runner(s.Build());
+    g_saveSlots.ClearSlot(3);
+    g_saveSlots.ClearSlot(4);
+    const std::string path = runner.Folder().File("velmo_save.sav");
+    runner.Start();
+    const std::vector<unsigned char> old = ReadWholeFile(path);
+    ASSERT_EQ(old.size(), SaveSlots::kFileBytes);
+    // The replacing write cannot make its temporary file where a folder stands.
+    std::filesystem::create_directories(path + ".tmp/keep");
+    BoxCounter boxes;
+    runner.Click();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], SaveSlots::kWriteFailedText);
+    EXPECT_EQ(g_saveSlots.slots[3].used, 1);
+    EXPECT_EQ(g_saveSlots.slots[3].localFlags[1], 0);
+    EXPECT_EQ(g_saveSlots.slots[4].used, 0);
+    EXPECT_FALSE(g_saveSlots.HasPendingWrite());
+    EXPECT_EQ(ReadWholeFile(path), old);
+    std::filesystem::remove_all(path + ".tmp");
+    g_saveSlots.ClearSlot(3);
+    g_saveSlots.ClearSlot(4);
 }
 
 TEST(Interpreter, DebugViewShowsTheSourceAroundTheCommand) {
