@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/Rect.h"
 #include "engine/String.h"
@@ -115,6 +116,9 @@ public:
     // a bad index or an entry without name and text. The caller restarts the reveal.
     int LayoutEntry(int32_t index);
     void LayoutText(char* text, TextRun* run, GlyphInfo* glyph, int32_t speaker);
+    // The text of a message without its '@' codes, for places that show it through another
+    // markup (the save list's preview); two-byte characters are kept whole.
+    static std::string PlainText(const char* markup);
     TextRun* CloseRun(TextRun* run, int32_t lineX, char* runText);
     void StateToLogFont(LogFont* out) const;
     void CreateFont(const LogFont& font);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "engine/String.h"
 #include "engine/Surface.h"
 #include "message/MessageText.h"
 #include "message/MessageWindow.h"
@@ -227,6 +229,24 @@ void MessageWindow::InsertMarkup(char* at, const char* insert) {
         nameEnd_ += inserted;
         if (nameEnd_ >= at + std::strlen(at)) nameEnd_ = nullptr;
     }
+}
+
+std::string MessageWindow::PlainText(const char* markup) {
+    std::string out;
+    if (markup == nullptr) return out;
+    for (const char* p = markup; *p != '\0';) {
+        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
+            out.append(p, 2);
+            p += 2;
+        } else if (*p != '@') {
+            out.push_back(*p++);
+        } else {
+            // A code with its arguments, or a lone '@', which the layout drops too.
+            const MarkupCode* code = FindCode(p + 1);
+            for (int32_t n = code != nullptr ? code->length : 1; n > 0 && *p != '\0'; --n) ++p;
+        }
+    }
+    return out;
 }
 
 // Acts on the code at text[*p] ('@'). Returns 1 when the code broke the line (the rest is

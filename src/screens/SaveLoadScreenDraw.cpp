@@ -9,6 +9,7 @@
 #include "engine/Rect.h"
 #include "engine/String.h"
 #include "engine/Surface.h"
+#include "message/MessageWindow.h"
 #include "screens/SaveLoadScreen.h"
 
 namespace {
@@ -110,7 +111,7 @@ void SaveLoadScreen::DrawInfo(PixelSurface* target, int32_t slot) {
     const std::string comment = Field(state.saveComment, sizeof state.saveComment);
     const std::string text = "@s018@n@pd012" + Field(state.saveTitle, sizeof state.saveTitle) +
                              Field(state.saveMemo, sizeof state.saveMemo) + "@n" +
-                             CutWhole(comment.c_str(), kCommentPreviewBytes);
+                             CutWhole(MessageWindow::PlainText(comment.c_str()).c_str(), kCommentPreviewBytes);
     RenderText(target, 65, 467, text.c_str());
 }
 

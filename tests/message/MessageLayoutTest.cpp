@@ -321,4 +321,28 @@ TEST_F(MessageLayoutTest, EntriesAndTheirState) {
     EXPECT_EQ(g.size(), 1u + 499u);
 }
 
+// The save list shows the last message through the text layout's own markup, where "@kw"
+// would come out as the letters "kw": the message's codes are taken out first.
+TEST(MessagePlainText, DropsEveryCodeWithItsArgumentsAndKeepsTwoByteCharactersWhole) {
+    struct Case {
+        const char* markup;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"ここはヴェルモリア。@kw鐘の音", "ここはヴェルモリア。鐘の音"},
+        {"a@nb@pc@hd@me@rf", "abcdef"},
+        {"@ms0030遅く@r速く", "遅く速く"},
+        {"@l01@b@i太字@cc00FF00緑@csFFFFFF影@wh24大", "太字緑影大"},
+        {"@f001@g002@s003値", "値"},
+        {"@x@Kw@", "xKw"},        // not codes: the '@' alone goes
+        {"ソ@kw", "ソ"},           // 0x83 0x5C passes whole
+        {"@cc12", ""},            // an argument cut by the end of the text
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageWindow::PlainText(c.markup), c.plain) << c.markup;
+    EXPECT_EQ(MessageWindow::PlainText(nullptr), "");
+    // A two-byte character whose trail byte is '@' (0x81 0x40, the ideographic space).
+    EXPECT_EQ(MessageWindow::PlainText("\x81\x40kw"), "\x81\x40kw");
+}
+
 }  // namespace
