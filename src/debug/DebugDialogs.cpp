@@ -133,8 +133,16 @@ void ArrangeDebugWindows(platform::WindowHandle flagDialog, platform::WindowHand
     }
     const DebugLayout layout = PlanDebugWindows(in);
     MoveWindowFrame(g_app.mainWindow, layout.game.x, layout.game.y);
-    if (hasFlag) MoveWindowFrame(flagDialog, layout.flag.x, layout.flag.y);
-    if (hasScenario) MoveWindowFrame(scenarioDialog, layout.scenario.x, layout.scenario.y);
+    // Where they must overlap the game, they lie above it (the game may have come back from
+    // full screen on top).
+    if (hasFlag) {
+        MoveWindowFrame(flagDialog, layout.flag.x, layout.flag.y);
+        RaiseDialog(flagDialog);
+    }
+    if (hasScenario) {
+        MoveWindowFrame(scenarioDialog, layout.scenario.x, layout.scenario.y);
+        RaiseDialog(scenarioDialog);
+    }
 }
 
 intptr_t ScenarioWindowProc(platform::WindowHandle dialog, uint32_t message, uintptr_t wparam, intptr_t) {

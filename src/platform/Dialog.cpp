@@ -658,6 +658,18 @@ bool MoveWindowFrame(WindowHandle window, int32_t x, int32_t y) {
     return true;
 }
 
+bool RaiseDialog(WindowHandle dialog) {
+    DialogRecord* d = Find(dialog);
+    if (d == nullptr || d->window == nullptr) return false;
+    // Restacked only: SDL's own raise would take the input focus from the game.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d->window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+    return true;
+}
+
 bool MoveWindow(WindowHandle dialog, int32_t x, int32_t y, int32_t width, int32_t height) {
     DialogRecord* d = Find(dialog);
     if (d == nullptr || width < 1 || height < 1) return false;

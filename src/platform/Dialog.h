@@ -90,6 +90,8 @@ bool GetWindowRect(WindowHandle window, ScreenRect* rect);
 bool GetWindowFrame(WindowHandle window, ScreenRect* widths);
 // Moves a window (the main window too) so that its frame's top left lies at (x, y).
 bool MoveWindowFrame(WindowHandle window, int32_t x, int32_t y);
+// Puts the dialog above the windows it overlaps, leaving the input focus where it is.
+bool RaiseDialog(WindowHandle dialog);
 // Moves and sizes a dialog's client area and shows the dialog.
 bool MoveWindow(WindowHandle dialog, int32_t x, int32_t y, int32_t width, int32_t height);
 // Shows the dialog without taking the input focus from the main window.
