@@ -37,6 +37,8 @@ TEST(DebugLayout, WindowsLieApartWhereThereIsRoomAndKeepWhatMattersInSightWhereN
         {"mode 6, 1920x1080, framed", 1920, 1080, 2, 24, true, true, true},
         {"mode 6, 2560x1440", 2560, 1440, 0, 0, true, true, true},
         {"mode 6, 1680x1050", 1680, 1050, 0, 0, true, true, true},
+        {"mode 6, 1600x900", 1600, 900, 0, 0, true, true, true},  // the flag window under the game
+        {"mode 6, 1440x900", 1440, 900, 0, 0, true, true, false},
         {"mode 1, 1920x1080", 1920, 1080, 0, 0, true, false, true},
         {"mode 5, 1920x1080", 1920, 1080, 0, 0, false, true, true},
         {"mode 5, 1600x900", 1600, 900, 0, 0, false, true, true},
