@@ -244,6 +244,11 @@ int Application::SetupDisplay(platform::WindowHandle window, int32_t width, int3
 }
 
 void Application::CentreWindow() {
+    // An author's debug windows go beside the game, which then stands at the top left.
+    if (g_script.debugMode != 0) {
+        ArrangeDebugWindows(g_flagWindow.dialog, g_script.scenarioWindow);
+        return;
+    }
     int w = 800 + 2 * platform::GetSystemMetrics(platform::SM_CXDLGFRAME);
     int h = 600 + 2 * platform::GetSystemMetrics(platform::SM_CYDLGFRAME);
     int c = platform::GetSystemMetrics(platform::SM_CYCAPTION);

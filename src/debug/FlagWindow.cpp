@@ -7,6 +7,7 @@
 #include "app/SaveSlots.h"
 #include "app/ScenarioState.h"
 #include "app/SystemSettings.h"
+#include "script/Script.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ FlagWindow::~FlagWindow() {
 
 void FlagWindow::Init(platform::WindowHandle handle) {
     for (int32_t c = 0; c < 5; ++c) {
-        localColumns[c] = {51 + 105 * c, 11, 85 + 105 * c, 191};
-        globalColumns[c] = {51 + 105 * c, 233, 85 + 105 * c, 413};
+        // A column reaches to the right edge of its value boxes (46 + 105c + 1.5 × width).
+        const int32_t right = (3 * (31 + kValueWidth) + 210 * c) / 2;
+        localColumns[c] = {51 + 105 * c, 11, right, 191};
+        globalColumns[c] = {51 + 105 * c, 233, right, 413};
     }
     dialog = handle;
     for (int32_t k = 0; k < kRows; ++k) {
@@ -259,13 +262,9 @@ intptr_t FlagWindowProc(platform::WindowHandle dialog, uint32_t message, uintptr
     switch (message) {
         case WM_INITDIALOG: {
             ScreenRect r;
-            if (GetWindowRect(dialog, &r)) {
-                const int32_t width = r.right - r.left, height = (r.bottom - r.top) / 2;
-                int32_t x = r.left, y = r.top;
-                PlaceBesideGame(false, width, height, &x, &y);
-                MoveWindow(dialog, x, y, width, height);
-            }
+            if (GetWindowRect(dialog, &r)) MoveWindow(dialog, r.left, r.top, r.right - r.left, (r.bottom - r.top) / 2);
             ShowDialog(dialog);
+            ArrangeDebugWindows(dialog, g_script.scenarioWindow);
             for (ControlId id : {kLocalName, kLocalEdit, kLocalSet, kGlobalName, kGlobalEdit, kGlobalSet}) {
                 ShowDlgItem(dialog, id, false);
             }

@@ -20,6 +20,8 @@ public:
     static constexpr uint8_t kLocalKind = 61;   // '='
     static constexpr uint8_t kGlobalKind = 62;  // '>'
     static constexpr uint16_t kNone = 0xFFFF;
+    // Dialog units of a value box: room for the eleven characters of "-2147483648".
+    static constexpr int16_t kValueWidth = 47;
 
     virtual ~FlagWindow();
 
@@ -81,7 +83,7 @@ const platform::DialogTemplate& FlagWindowTemplate();
 const platform::DialogTemplate& ScenarioWindowTemplate();
 intptr_t FlagWindowProc(platform::WindowHandle dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
 intptr_t ScenarioWindowProc(platform::WindowHandle dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
-// Where a debug window of that size goes beside the game window: the running-scenario window
-// to its right, the flag window below it (else to its left), kept on the desktop. (x, y) is
-// left alone when the game window is not known.
-void PlaceBesideGame(bool scenarioWindow, int32_t width, int32_t height, int32_t* x, int32_t* y);
+// Puts the game window and the debug windows that are shown where they do not cover each
+// other (or, on a small desktop, where the game's text box and the flag window's SET button
+// and sound fields stay uncovered); nothing while the game is full screen.
+void ArrangeDebugWindows(platform::WindowHandle flagDialog, platform::WindowHandle scenarioDialog);

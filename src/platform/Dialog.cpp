@@ -203,6 +203,9 @@ bool DialogRecord::Build(const DialogTemplate& t, WindowHandle owner) {
     const std::string caption = Cp932ToUtf8(t.caption);
     window = SDL_CreateWindow(caption.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) return false;
+    // An owned window stays above its owner, as a window manager keeps a transient one (also
+    // when the game comes back from full screen on top of everything).
+    if (SDL_Window* ownerWindow = SdlWindowOf(owner)) SDL_SetWindowModalFor(window, ownerWindow);
     // Small windows drawn now and then: SDL's own software renderer, no GPU context.
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) return false;
@@ -601,6 +604,69 @@ bool GetWindowRect(WindowHandle window, ScreenRect* rect) {
     SDL_GetWindowPosition(sdl, &x, &y);
     SDL_GetWindowSize(sdl, &w, &h);
     *rect = {x, y, x + w, y + h};
+    return true;
+}
+
+bool GetWindowFrame(WindowHandle window, ScreenRect* widths) {
+    SDL_Window* sdl = SdlWindowOf(window);
+    if (sdl == nullptr || widths == nullptr) return false;
+    *widths = {0, 0, 0, 0};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) == 0) {
+            *widths = {std::max(0, left), std::max(0, top), std::max(0, right), std::max(0, bottom)};
+        }
+        return true;
+    }
+    // Asked of the server: the frame window a reparenting manager put around ours, whether
+    // or not it says how wide its frame is (twm does not), and before SDL has heard of it.
+    ::Display* display = info.info.x11.display;
+    const ::Window client = info.info.x11.window;
+    ::Window top = client, root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    while (XQueryTree(display, top, &root, &parent, &children, &count) != 0) {
+        if (children != nullptr) XFree(children);
+        children = nullptr;
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    if (top == client) return true;
+    XWindowAttributes frame, inner;
+    int clientX = 0, clientY = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes(display, top, &frame) == 0 || XGetWindowAttributes(display, client, &inner) == 0 ||
+        !XTranslateCoordinates(display, client, root, 0, 0, &clientX, &clientY, &child)) {
+        return true;
+    }
+    const int frameRight = frame.x + frame.width + 2 * frame.border_width;
+    const int frameBottom = frame.y + frame.height + 2 * frame.border_width;
+    *widths = {std::max(0, clientX - frame.x), std::max(0, clientY - frame.y),
+               std::max(0, frameRight - (clientX + inner.width)), std::max(0, frameBottom - (clientY + inner.height))};
+    return true;
+}
+
+bool MoveWindowFrame(WindowHandle window, int32_t x, int32_t y) {
+    SDL_Window* sdl = SdlWindowOf(window);
+    if (sdl == nullptr) return false;
+    // SDL moves the client by the frame it knows of, which the manager places the frame by
+    // (none yet known: the frame goes where the client was asked to).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0) top = left = 0;
+    SDL_SetWindowPosition(sdl, x + std::max(0, left), y + std::max(0, top));
+    return true;
+}
+
+bool RaiseDialog(WindowHandle dialog) {
+    DialogRecord* d = Find(dialog);
+    if (d == nullptr || d->window == nullptr) return false;
+    // Restacked only: SDL's own raise would take the input focus from the game.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d->window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
     return true;
 }
 

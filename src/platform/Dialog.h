@@ -85,6 +85,13 @@ struct ScreenRect {
 };
 // The window's client area in desktop pixels (window managers draw frames outside it).
 bool GetWindowRect(WindowHandle window, ScreenRect* rect);
+// The widths of the frame a window manager draws around the window's client area (all 0
+// where none is drawn or the manager does not say); false when the window is not known.
+bool GetWindowFrame(WindowHandle window, ScreenRect* widths);
+// Moves a window (the main window too) so that its frame's top left lies at (x, y).
+bool MoveWindowFrame(WindowHandle window, int32_t x, int32_t y);
+// Puts the dialog above the windows it overlaps, leaving the input focus where it is.
+bool RaiseDialog(WindowHandle dialog);
 // Moves and sizes a dialog's client area and shows the dialog.
 bool MoveWindow(WindowHandle dialog, int32_t x, int32_t y, int32_t width, int32_t height);
 // Shows the dialog without taking the input focus from the main window.

@@ -677,6 +677,14 @@ int GetDesktopBitsPerPixel() {
 bool SetFullScreen(WindowHandle window, bool on) {
     if (!IsWindowAlive(window)) return false;
     if (SDL_SetWindowFullscreen(window->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (!on) {
+        // Where no window manager took the full-screen request (none, or one without it),
+        // nothing reports the window's size back, and SDL would go on drawing for the
+        // desktop's size into the unchanged window: the picture enlarged and cut off.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window->sdl, &w, &h);
+        if (w != window->width || h != window->height) SDL_SetWindowSize(window->sdl, window->width, window->height);
+    }
     window->fullScreen = on;
     window->repaint = true;
     return true;

@@ -108,6 +108,7 @@ int ConfigScreen::Run() {
             state = kStateEnter;
             [[fallthrough]];
         case kStateEnter:
+            LoadImages();  // given back when the screen was left
             savedMusicTrack = g_scenarioState.bgmTrack;
             g_scenarioState.bgmTrack = 0;
             state = kStateShow;
@@ -376,4 +377,6 @@ void ConfigScreen::Leave() {
     state = kStateEnter;
     hovered = cursor = previous = -1;
     g_input.Consume();
+    // The pages' pictures are some thirteen megabytes that only the next opening needs again.
+    ReleaseImages();
 }

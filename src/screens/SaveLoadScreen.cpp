@@ -464,4 +464,7 @@ void SaveLoadScreen::Return(bool loaded) {
     }
     hoverId = focusId = previousId = -1;
     g_input.Consume();
+    // Some ten megabytes of pages and snapshots that only the next opening needs again; the
+    // transition above has finished with them.
+    ReleaseImages();
 }

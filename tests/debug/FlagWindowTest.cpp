@@ -156,7 +156,8 @@ TEST_F(FlagWindowTest, HitTestFindsTheValueColumnUnderTheCursor) {
         {60 + 105 * 2, 20 + 18 * 4, 0, 24, FlagWindow::kLocalKind},
         {60, 20, 1, 50, FlagWindow::kLocalKind},
         {45, 20, 0, FlagWindow::kNone, 0},   // the label, left of the column
-        {90, 20, 0, FlagWindow::kNone, 0},   // between two columns
+        {110, 20, 0, 0, FlagWindow::kLocalKind},  // the right part of the wide value box
+        {130, 20, 0, FlagWindow::kNone, 0},  // between two columns
         {60, 200, 0, FlagWindow::kNone, 0},  // between the halves
         {60, 240, 0, 0, FlagWindow::kGlobalKind},
         {730, 100, 0, FlagWindow::kNone, 0},  // the sound fields
@@ -184,7 +185,7 @@ TEST_F(FlagWindowTest, SoundFieldsAndTheGlobalHalf) {
     ScreenRect r;
     ASSERT_TRUE(GetWindowRect(dialog, &r));
     EXPECT_EQ(r.bottom - r.top, 210);  // 281 units of 1.5 pixels, halved
-    EXPECT_EQ(r.right - r.left, 858);
+    EXPECT_EQ(r.right - r.left, 894);  // 596 units: the value boxes hold a whole int32
     w.ToggleGlobalHalf();
     GetWindowRect(dialog, &r);
     EXPECT_EQ(r.bottom - r.top, 420);

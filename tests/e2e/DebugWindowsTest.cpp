@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/InputManager.h"
+#include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "debug/FlagWindow.h"
 #include "engine/PngCodec.h"
@@ -93,6 +96,82 @@ TEST(DebugWindows, ModeSixOpensBothBesideTheGameAndClosingOneHidesIt) {
     driver.Close(GameDriver::Now() + 50);
     driver.Run();
     EXPECT_TRUE(driver.Ended());
+}
+
+namespace {
+
+bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+TEST(DebugWindows, OnADesktopTooSmallForAllThreeTheTextBoxSetAndSoundFieldsStayUncovered) {
+    // The test display is 1024 × 768: no room for the game and both windows side by side.
+    GameDriver driver;
+    ASSERT_EQ(driver.Start("6"), 1);
+    platform::WindowHandle flags = g_flagWindow.dialog;
+    platform::WindowHandle lines = g_script.scenarioWindow;
+    platform::ScreenRect game, flagRect, lineRect;
+    ASSERT_TRUE(platform::GetWindowRect(GameDriver::Window(), &game));
+    ASSERT_TRUE(platform::GetWindowRect(flags, &flagRect));
+    ASSERT_TRUE(platform::GetWindowRect(lines, &lineRect));
+    const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+    const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+    for (const platform::ScreenRect& r : {game, flagRect, lineRect}) {
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.right, screenWidth);
+        EXPECT_LE(r.bottom, screenHeight);
+    }
+    EXPECT_EQ(game.left, 0);
+    const platform::ScreenRect textBox = {game.left, game.top + 444, game.right, game.bottom};
+    EXPECT_FALSE(Overlap(textBox, flagRect));
+    EXPECT_FALSE(Overlap(textBox, lineRect));
+    // The SET button and every sound field, in desktop pixels.
+    for (int32_t id = 1210; id <= 1225; ++id) {
+        if (id > 1210 && id < 1213) continue;
+        platform::ScreenRect c;
+        ASSERT_TRUE(platform::GetDlgItemRect(flags, id, &c)) << id;
+        const platform::ScreenRect onDesktop = {flagRect.left + c.left, flagRect.top + c.top, flagRect.left + c.right,
+                                                flagRect.top + c.bottom};
+        EXPECT_FALSE(Overlap(onDesktop, lineRect)) << id;
+        EXPECT_LE(onDesktop.right, screenWidth) << id;
+    }
+    driver.Shutdown();
+}
+
+TEST(DebugWindows, AValueBoxShowsAWholeInt32) {
+    GameDriver driver;
+    ASSERT_EQ(driver.Start("1"), 1);
+    platform::WindowHandle flags = g_flagWindow.dialog;
+    for (int32_t value : {INT32_MIN, INT32_MAX, -7}) {
+        SCOPED_TRACE(value);
+        g_scenarioState.localFlags[0] = value;
+        g_flagWindow.FillLocalPage();
+        std::vector<uint32_t> pixels;
+        int32_t width = 0;
+        ASSERT_TRUE(platform::ReadDialogPixels(flags, &pixels, &width, nullptr));
+        platform::ScreenRect box;
+        ASSERT_TRUE(platform::GetDlgItemRect(flags, 1002, &box));
+        // The text's dark pixels, inside the box's border of two pixels: a column free of them
+        // on either side means nothing of the number was cut off.
+        int32_t first = box.right, last = box.left - 1;
+        for (int32_t y = box.top + 2; y < box.bottom - 2; ++y) {
+            for (int32_t x = box.left + 2; x < box.right - 2; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+                if (((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        ASSERT_LE(first, last) << "no text drawn";
+        EXPECT_GT(first, box.left + 2);
+        EXPECT_LT(last, box.right - 3);
+    }
+    g_scenarioState.localFlags[0] = 0;
+    driver.Shutdown();
 }
 
 TEST(DebugWindows, GlobalFlagSetInTheFlagWindowReachesTheSettingsFile) {

@@ -17,6 +17,7 @@
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "effects/ScreenOverlay.h"
+#include "platform/Dialog.h"
 #include "platform/Instance.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
@@ -265,6 +266,11 @@ TEST(ProgramEntry, DisplayKeysSwitchFullScreenAndBack) {
     EXPECT_EQ(HandleDisplayKey('W'), 1);
     EXPECT_EQ(g_fullScreenActive, 0);
     EXPECT_EQ(g_systemSettings.data.fullScreen, 0);
+    // Back in the window the picture is 1:1 again, also where nothing answered the request.
+    platform::ScreenRect window;
+    ASSERT_TRUE(platform::GetWindowRect(g_app.mainWindow, &window));
+    EXPECT_EQ(window.right - window.left, 800);
+    EXPECT_EQ(window.bottom - window.top, 600);
     EXPECT_EQ(HandleDisplayKey('F'), 1);
     EXPECT_EQ(g_fullScreenActive, 1);
     EXPECT_EQ(g_systemSettings.data.fullScreen, 1);
