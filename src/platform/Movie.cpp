@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -370,7 +371,9 @@ void NoteNextPicture(MovieGraphRecord* g, int64_t now, int64_t end) {
     for (const FrameSlot& slot : g->slots) {
         if (slot.state == SlotState::kReady && slot.time > now) next = std::min(next, slot.time);
     }
-    int64_t wait = static_cast<int64_t>(static_cast<double>(next - now) / 1000.0 / g->rate);
+    // Rounded up: woken a little early, the loop would find the picture not yet due and show
+    // it a pass later.
+    int64_t wait = static_cast<int64_t>(std::ceil(static_cast<double>(next - now) / 1000.0 / g->rate));
     NoteDeadline(GetTime() + static_cast<uint32_t>(std::clamp<int64_t>(wait, 1, kLongestPictureWait / 1000)));
 }
 
@@ -534,6 +537,8 @@ int32_t RunMovie(MovieGraph graph) {
         graph->worker = std::thread(WorkerLoop, graph);
     }
     graph->wake.notify_all();
+    // Under the manual clock the sound starts with its first sound decoded, now.
+    CatchUp(graph);
     return kMovieOk;
 }
 

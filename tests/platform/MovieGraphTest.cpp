@@ -1,5 +1,6 @@
 // The movie graph's sound: the demo movie's tone reaches the sound device in step with the
-// picture clock, at the graph's volume, and stops with the graph.
+// picture clock, at the graph's volume, and stops with the graph; a movie's first sound is
+// heard whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +43,56 @@ int Loudest(int32_t attenuation, uint32_t ms, bool stopHalfway) {
     return loudest;
 }
 
+// Milliseconds of each run of sound louder than `level` (gaps under 3 ms joined), in the mix
+// of a whole movie played on a pull-mode device: 20 ms of mix for every 20 ms of clock.
+std::vector<int> LoudRuns(const char* path, uint32_t ms, int level) {
+    platform::UseManualClock(1000);
+    std::unique_ptr<platform::AudioDevice> device = platform::AudioDevice::CreatePullMode();
+    platform::SetMovieAudioDevice(device.get());
+    platform::MovieGraph graph = platform::CreateMovieGraph();
+    std::vector<int16_t> heard;
+    if (platform::RenderMovieFile(graph, path) == platform::kMovieOk) {
+        platform::SetMovieWindow(graph, nullptr, 0, 0, 64, 48);
+        platform::RunMovie(graph);
+        std::vector<int16_t> mix(882 * 2);
+        for (uint32_t t = 0; t < ms; t += 20) {
+            platform::AdvanceManualClock(20);
+            int32_t event = 0;
+            platform::GetMovieEvent(graph, &event);
+            device->Mix(mix.data(), 882);
+            for (size_t i = 0; i < mix.size(); i += 2) heard.push_back(mix[i]);
+        }
+    }
+    platform::ReleaseMovieGraph(graph);
+    platform::SetMovieAudioDevice(nullptr);
+    platform::UseRealClock();
+    std::vector<int> runs;
+    int lastLoud = -1000;
+    int start = 0;
+    for (size_t ms1 = 0; ms1 * 44 + 44 <= heard.size(); ++ms1) {
+        int peak = 0;
+        for (size_t i = ms1 * 44; i < ms1 * 44 + 44; ++i) peak = std::max(peak, std::abs(static_cast<int>(heard[i])));
+        if (peak < level) continue;
+        int now = static_cast<int>(ms1);
+        if (now - lastLoud > 3) {
+            if (lastLoud >= 0) runs.push_back(lastLoud + 1 - start);
+            start = now;
+        }
+        lastLoud = now;
+    }
+    if (lastLoud >= 0) runs.push_back(lastLoud + 1 - start);
+    return runs;
+}
+
 }  // namespace
+
+TEST(MovieSound, TheFirstSoundOfAMovieIsHeardWhole) {
+    // 60 ms beeps at 0 and at 1 s.
+    const std::vector<int> runs = LoudRuns(VELMO_SOURCE_DIR "/tests/data/movie/beeps.mpg", 1600, 4000);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_GE(runs[0], 57);
+    EXPECT_GE(runs[1], 57);
+}
 
 TEST(MovieSound, TheToneIsHeardAtTheGraphsVolumeAndStopsWithTheGraph) {
     const int full = Loudest(0, 2000, false);
