@@ -225,9 +225,9 @@ bool PlacePicture(MovieGraphRecord* g) {
         if (g->scaler != nullptr) {
             uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(slot.pixels.data()), nullptr, nullptr, nullptr};
             int strides[4] = {width * 4, 0, 0, 0};
+            // The scaler's pixels go to the window as they are: the byte it fills with 0xFF is
+            // the opaque alpha of the overlay's texture.
             g_ffmpeg->sws_scale(g->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            // The scaler fills the unused byte with 0xFF; pictures here are 0x00RRGGBB.
-            for (uint32_t& pixel : slot.pixels) pixel &= 0x00FFFFFFu;
         }
     }
     g_ffmpeg->av_frame_unref(frame);
