@@ -1,6 +1,6 @@
 // The movie graph's sound: the demo movie's tone reaches the sound device in step with the
 // picture clock, at the graph's volume, and stops with the graph; a movie's first sound is
-// heard whole.
+// heard whole. Its pictures: each shown at its time, none left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Movie.h"
+#include "platform/Window.h"
+#include "platform/WindowOverlay.h"
 
 namespace {
 
@@ -102,4 +104,47 @@ TEST(MovieSound, TheToneIsHeardAtTheGraphsVolumeAndStopsWithTheGraph) {
     EXPECT_LT(quieter, full / 5);  // -20 dB is a tenth
     EXPECT_EQ(Loudest(-10000, 2000, false), 0);
     EXPECT_EQ(Loudest(0, 2000, true), 0);  // silent once stopped
+}
+
+// Which picture the window shows at which time: picture k (its own grey, 25 a second) from
+// 40 k ms to 40 (k + 1) ms, every one of them, to the last.
+TEST(MoviePictures, EachPictureIsShownFromItsTimeToTheNextAndNoneIsLeftOut) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_TRUE(platform::InitVideo());
+    platform::WindowHandle window = platform::CreateMainWindow(
+        "movie", 64, 48, [](platform::WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+    ASSERT_NE(window, nullptr);
+    platform::UseManualClock(1000);
+    std::unique_ptr<platform::AudioDevice> device = platform::AudioDevice::CreatePullMode();
+    platform::SetMovieAudioDevice(device.get());
+    platform::MovieGraph graph = platform::CreateMovieGraph();
+    ASSERT_EQ(platform::RenderMovieFile(graph, VELMO_SOURCE_DIR "/tests/data/movie/frames.mpg"), platform::kMovieOk);
+    platform::SetMovieWindow(graph, window, 0, 0, 64, 48);
+    platform::ShowMovieWindow(graph, true);
+    platform::RunMovie(graph);
+    std::vector<uint32_t> shown(64 * 48);
+    std::vector<int16_t> mix(441 * 2);
+    std::vector<int> wrong;  // times (ms) at which another picture shows
+    int last = -1;
+    bool complete = false;
+    for (int t = 0; t <= 2400 && !complete; t += 10) {
+        ASSERT_TRUE(platform::ReadShownPixels(window, shown.data(), 64));
+        // The grey was coded in the studio range: 16 + 4 k.
+        const int grey = static_cast<int>((shown[24 * 64 + 32] >> 8) & 0xFF);
+        const int picture = (grey * 219 / 255 + 2) / 4;
+        if (t < 2000 && picture != t / 40) wrong.push_back(t);
+        last = std::max(last, picture);
+        platform::AdvanceManualClock(10);
+        device->Mix(mix.data(), 441);
+        int32_t event = 0;
+        complete = platform::GetMovieEvent(graph, &event);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first at " << wrong.front() << " ms";
+    EXPECT_EQ(last, 49);
+    EXPECT_TRUE(complete);
+    platform::ReleaseMovieGraph(graph);
+    platform::SetMovieAudioDevice(nullptr);
+    platform::UseRealClock();
+    platform::DestroyWindow(window);
+    platform::ShutdownVideo();
 }
