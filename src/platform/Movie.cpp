@@ -245,7 +245,9 @@ bool PlacePicture(MovieGraphRecord* g) {
 // free slot does not stop the reading: the sound behind it in the file must go on.
 bool DecodeStep(MovieGraphRecord* g) {
     MovieStream& s = g->stream;
-    bool progressed = s.FeedSound(g->ClockForSound());
+    // With the read-ahead full and still no sound (a sound stream that starts late or does not
+    // decode), the sound starts without it: its clock must run for the pictures to go on.
+    bool progressed = s.FeedSound(g->ClockForSound(), g->packetCount >= kPacketSlots);
     bool soundBlocked = false;
     if (g->pendingAudioHeld) {
         if (s.DecodeSound(g->pendingAudio)) {

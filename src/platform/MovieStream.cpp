@@ -321,7 +321,7 @@ void MovieStream::DropPlayed(int64_t before) {
     stagedCount_ -= drop;
 }
 
-bool MovieStream::FeedSound(int64_t clock) {
+bool MovieStream::FeedSound(int64_t clock, bool startEmpty) {
     if (soundDecoder == nullptr) return false;
     if (buffer_ == nullptr || !soundClock_) {
         DropPlayed(MicrosecondsToFrames(clock));
@@ -335,7 +335,7 @@ bool MovieStream::FeedSound(int64_t clock) {
         started = started_;
         // Started before its sound is there, the buffer would play silence in place of it, and
         // the first sound would then be written behind the cursor and never heard.
-        if (!started && (!running_ || (stagedEnd < kPrimeFrames && !allDecoded))) return false;
+        if (!started && (!running_ || (stagedEnd < kPrimeFrames && !allDecoded && !startEmpty))) return false;
     }
     // The time line is where the buffer's cursor is (it started at 0 with the time line).
     int64_t now = static_cast<int64_t>(buffer_->FramesTaken() - origin_.load());
@@ -346,7 +346,7 @@ bool MovieStream::FeedSound(int64_t clock) {
     // Silence where nothing is decoded yet only when the device is about to reach it, or
     // after the end of the sound (the looping buffer must not play old sound again).
     if (allDecoded) end = target;
-    else if (started && end < now + kSafetyFrames) end = std::min(target, now + kSafetyFrames);
+    else if ((started || startEmpty) && end < now + kSafetyFrames) end = std::min(target, now + kSafetyFrames);
     if (end <= written_) return false;
     void* parts[2] = {nullptr, nullptr};
     uint32_t bytes[2] = {0, 0};

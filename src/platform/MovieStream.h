@@ -45,8 +45,9 @@ public:
     bool DrainSound();
     // Writes waiting sound into the device buffer up to what it can hold ahead of the play
     // position (`clock`, microseconds of stream time, when the sound is not the clock). True
-    // when something was written.
-    bool FeedSound(int64_t clock);
+    // when something was written. The buffer starts with its first sound in it; with
+    // `startEmpty` (the file gives no sound ahead of the pictures read so far) without.
+    bool FeedSound(int64_t clock, bool startEmpty = false);
     // True when the sound plays through the device and its play position is the clock.
     bool SoundIsClock() const { return soundClock_; }
     int64_t SoundClock() const;  // microseconds of stream time played, running on between periods
