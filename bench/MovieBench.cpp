@@ -1,6 +1,7 @@
-// Decoding one picture of the demo's 800×600 MPEG-1 movie and converting it to 0x00RRGGBB at
-// 800×600, as a full-window movie shows it. budget_ms is the frame interval of a 30 fps movie;
-// frame_ms must stay well below it, since the game's own pass runs beside the decoding.
+// Decoding one picture of the demo's 800×600 MPEG-1 movie and converting it to the window's
+// pixels at 800×600, as a full-window movie shows it. budget_ms is the frame interval of a
+// 30 fps movie; frame_ms must stay well below it, since the game's own pass runs beside the
+// decoding.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,6 +1,8 @@
 // Presenting the back surface through the platform layer (window DC, screen texture and
-// renderer) under SDL's dummy video driver: an unchanged frame, a changed 100×30 area (a
-// glyph's worth of text box) and a wholly changed frame. "uploaded_px" is per present.
+// renderer) under SDL's dummy video driver: a frame nothing was drawn on (as every pass of a
+// movie over the whole window), a frame drawn on without a change (its pixels compared), a
+// changed 100×30 area (a glyph's worth of text box) and a wholly changed frame.
+// "uploaded_px" and "compared_px" are per present.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -22,7 +24,7 @@ platform::WindowHandle BenchWindow() {
     return window;
 }
 
-enum class Change { kNone, kArea, kWhole };
+enum class Change { kNone, kSame, kArea, kWhole };
 
 void Present(benchmark::State& state, Change change) {
     platform::WindowHandle window = BenchWindow();
@@ -41,6 +43,7 @@ void Present(benchmark::State& state, Change change) {
     uint32_t colour = 0;
     for (auto _ : state) {
         colour ^= 0x00FFFFFF;
+        if (change == Change::kSame) back->Lock();
         if (change == Change::kArea) back->Fill(colour, &area);
         if (change == Change::kWhole) back->Fill(colour, nullptr);
         display.PresentAll();
@@ -48,6 +51,7 @@ void Present(benchmark::State& state, Change change) {
     const platform::PresentCounts after = platform::GetPresentCounts(window);
     const double presents = static_cast<double>(state.iterations());
     state.counters["uploaded_px"] = static_cast<double>(after.uploadedPixels - before.uploadedPixels) / presents;
+    state.counters["compared_px"] = static_cast<double>(after.comparedPixels - before.comparedPixels) / presents;
     state.counters["screen_presents"] = static_cast<double>(after.presents - before.presents) / presents;
 }
 
@@ -55,6 +59,9 @@ void Present(benchmark::State& state, Change change) {
 
 static void BM_PresentUnchangedFrame(benchmark::State& state) { Present(state, Change::kNone); }
 BENCHMARK(BM_PresentUnchangedFrame)->Unit(benchmark::kMicrosecond);
+
+static void BM_PresentRedrawnUnchangedFrame(benchmark::State& state) { Present(state, Change::kSame); }
+BENCHMARK(BM_PresentRedrawnUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_PresentChangedArea(benchmark::State& state) { Present(state, Change::kArea); }
 BENCHMARK(BM_PresentChangedArea)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/Window.h"
+
 int32_t g_DisplayDeviceCounter = 1;
 
 DisplayDevice::DisplayDevice() : id_(g_DisplayDeviceCounter++) {}
@@ -92,6 +94,7 @@ int Display32::Init(const DisplayDesc* desc) {
     // Set up again: the old window DC is given back (an old primary stays registered).
     if (windowDC_ != nullptr) platform::ReleaseDC(desc_.window, windowDC_);
     desc_ = *desc;
+    presentedSurface_ = nullptr;
     surfaceType_ = kSurfaceType32;
     windowDC_ = platform::GetDC(desc_.window);
     presentMode_ = 32;
@@ -115,6 +118,23 @@ int Display32::Present(const Rect* rect) {
         platform::BitBlt(windowDC_, 0, 0, static_cast<int>(desc_.width), static_cast<int>(desc_.height), source, 0, 0);
     }
     return kStatusOk;
+}
+
+int Display32::PresentAll() {
+    if (windowDC_ == nullptr) return kStatusNoDC;
+    if (primary_ == nullptr) return kStatusOk;
+    // Unless another device presented to the window meanwhile, it shows these very pixels:
+    // only its own changes (a new movie picture, lost contents) are left to show.
+    if (presentedSurface_ == primary_ && primary_->DrawCount() == presentedDraws_ &&
+        platform::GetPresentCounts(desc_.window).uploads == presentedUploads_) {
+        platform::PresentUnchanged(desc_.window);
+        return kStatusOk;
+    }
+    int status = Present(nullptr);
+    presentedSurface_ = primary_;
+    presentedDraws_ = primary_->DrawCount();
+    presentedUploads_ = platform::GetPresentCounts(desc_.window).uploads;
+    return status;
 }
 
 int Display32::OnPaint() {

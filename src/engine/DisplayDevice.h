@@ -103,5 +103,14 @@ public:
     Surface* CreateSurface(int32_t kind) override;
     PixelSurface* CreateDrawingSurface(int32_t kind) override;
     int Present(const Rect* rect) override;
+    // As Present (null), without comparing the frame with the window's when nothing was drawn
+    // on the primary surface since it was last presented whole: the screens present every pass.
+    int PresentAll() override;
     virtual int OnPaint();
+
+private:
+    // The primary surface's draw count and the window's uploads at its last whole present.
+    const Surface* presentedSurface_ = nullptr;
+    uint32_t presentedDraws_ = 0;
+    uint64_t presentedUploads_ = 0;
 };

@@ -40,12 +40,14 @@ int Surface::Create(int32_t width, int32_t height) {
 }
 
 int Surface::Release() {
+    Touch();
     FreeStore();
     info = {};
     return kStatusOk;
 }
 
 void* Surface::Lock() {
+    Touch();
     void* bits = Bits();
     if (bits == nullptr) info.lastStatus = kStatusLockFailed;
     return bits;
@@ -56,6 +58,7 @@ int32_t Surface::GetByteSize() const { return info.pitch * info.height * BytesPe
 int Surface::GetColorBits() const { return 24; }
 
 int Surface::CreateOnHeap(HeapPixels* store, uint32_t type, int32_t width, int32_t height) {
+    Touch();
     if (id == -1) return kStatusNotSetUp;
     if (width < 1 || height < 1) return kStatusBadArgument;
     if (!SizeFits(width, height, BytesPerPixel(type))) return kStatusNoMemory;
@@ -71,6 +74,7 @@ int Surface::CreateOnHeap(HeapPixels* store, uint32_t type, int32_t width, int32
 }
 
 int Surface::CreateOnDib(DibPixels* store, uint32_t type, int32_t width, int32_t height) {
+    Touch();
     if (id == -1) return kStatusNotSetUp;
     if (width < 1 || height < 1) return kStatusBadArgument;
     // DIB rows are kept to a multiple of 8 pixels.

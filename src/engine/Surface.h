@@ -68,6 +68,10 @@ public:
     virtual int GetColorBits() const;
     virtual void ClearFlag24() { info.flags &= ~kSurfaceFlag24; }
 
+    // Counts every hand-out of the pixels (Lock, a DC, new or freed pixels): while it stands
+    // still, nothing can have been drawn since it was read.
+    uint32_t DrawCount() const { return drawCount_; }
+
     const SurfaceInfo& GetInfo() const { return info; }
     int32_t Width() const { return info.width; }
     int32_t Height() const { return info.height; }
@@ -78,6 +82,7 @@ public:
     SurfaceInfo info = {};
 
 protected:
+    void Touch() { ++drawCount_; }
     // Pixel pointer of the store; overridden by the concrete classes.
     virtual void* Bits() { return nullptr; }
     virtual void FreeStore() {}
@@ -86,6 +91,9 @@ protected:
     // Create for the two stores: checks, allocates and records the SurfaceInfo.
     int CreateOnHeap(HeapPixels* store, uint32_t type, int32_t width, int32_t height);
     int CreateOnDib(DibPixels* store, uint32_t type, int32_t width, int32_t height);
+
+private:
+    uint32_t drawCount_ = 0;
 };
 
 // The locked, clipped area of one operation: w × h pixels from each top-left pointer.
@@ -315,7 +323,10 @@ class PlainSurface32Dib : public Surface, public DibPixels {
 public:
     using DibPixels::Create;  // the store's own Create stays callable beside the surface's
     int Create(int32_t width, int32_t height) override { return CreateOnDib(this, kSurfaceType32, width, height); }
-    platform::DeviceContext GetDC() override { return DibPixels::GetDC(); }
+    platform::DeviceContext GetDC() override {
+        Touch();
+        return DibPixels::GetDC();
+    }
 
 protected:
     void* Bits() override { return DibPixels::GetBits(); }
@@ -335,7 +346,10 @@ class Surface32Dib : public Surface32, public DibPixels {
 public:
     using DibPixels::Create;  // the store's own Create stays callable beside the surface's
     int Create(int32_t width, int32_t height) override { return CreateOnDib(this, kSurfaceType32, width, height); }
-    platform::DeviceContext GetDC() override { return DibPixels::GetDC(); }
+    platform::DeviceContext GetDC() override {
+        Touch();
+        return DibPixels::GetDC();
+    }
     platform::DeviceContext GetBlitDC() override { return DibPixels::GetDC(); }
 
 protected:

@@ -99,7 +99,10 @@ public:
     using DibPixels::Create;
     int Create(int32_t width, int32_t height) override { return CreateOnDib(this, kSurfaceType15, width, height); }
     int GetColorBits() const override { return 15; }
-    platform::DeviceContext GetDC() override { return DibPixels::GetDC(); }
+    platform::DeviceContext GetDC() override {
+        Touch();
+        return DibPixels::GetDC();
+    }
 
 protected:
     void* Bits() override { return DibPixels::GetBits(); }
@@ -120,7 +123,10 @@ class Surface16Dib : public Surface16, public DibPixels {
 public:
     using DibPixels::Create;
     int Create(int32_t width, int32_t height) override { return CreateOnDib(this, kSurfaceType15, width, height); }
-    platform::DeviceContext GetDC() override { return DibPixels::GetDC(); }
+    platform::DeviceContext GetDC() override {
+        Touch();
+        return DibPixels::GetDC();
+    }
     platform::DeviceContext GetBlitDC() override { return DibPixels::GetDC(); }
 
 protected:

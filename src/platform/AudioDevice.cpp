@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -34,6 +35,11 @@ uint64_t StepOf(uint32_t frequency) {
 
 }  // namespace
 
+int64_t MixClockMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool IsValidAudioFormat(const AudioFormat& format) {
     return (format.channels == 1 || format.channels == 2) && (format.bits == 8 || format.bits == 16) &&
            format.rate >= static_cast<int32_t>(kAudioFrequencyMin) && format.rate <= static_cast<int32_t>(kAudioFrequencyMax);
@@ -51,6 +57,10 @@ struct AudioBuffer::Voice {
     // Source position in frames, 32.32 fixed point: 64 bits hold any buffer's length.
     uint64_t position = 0;
     uint64_t step = 0;
+    // 32.32 fixed point as the position: all frames taken, and those of the last mix.
+    uint64_t taken = 0;
+    uint64_t lastTaken = 0;
+    int64_t takenAt = -1;  // MixClockMicros of the last mix, -1 for none
     int32_t volume = 0;
     int32_t pan = 0;
     uint32_t frequency = 0;
@@ -91,14 +101,22 @@ public:
         voice->previous = voice->next = nullptr;
     }
 
-    void Mix(int16_t* out, int32_t frames) {
+    void Mix(int16_t* out, int32_t frames, int64_t atMicros) {
         std::lock_guard<std::mutex> hold(lock_);
+        for (Voice* voice = head_; voice != nullptr; voice = voice->next) {
+            if (!voice->playing) continue;
+            voice->lastTaken = 0;
+            voice->takenAt = atMicros;
+        }
         float sum[kMixChunkFrames * 2];
         while (frames > 0) {
             int32_t count = std::min(frames, kMixChunkFrames);
             std::fill(sum, sum + count * 2, 0.0f);
             for (Voice* voice = head_; voice != nullptr; voice = voice->next) {
                 if (!voice->playing) continue;
+                const uint64_t advance = voice->step * static_cast<uint64_t>(count);
+                voice->taken += advance;
+                voice->lastTaken += advance;
                 if (voice->gainLeft == 0.0f && voice->gainRight == 0.0f) Skip(voice, count);
                 else MixVoice(voice, sum, count);
             }
@@ -239,6 +257,8 @@ void AudioBuffer::Unlock() {}
 
 void AudioBuffer::Play(bool looping) {
     std::lock_guard<std::mutex> hold(mixer_->Lock());
+    // A buffer started again runs its clock from the frames taken so far.
+    if (!voice_->playing) voice_->lastTaken = 0;
     voice_->looping = looping;
     voice_->playing = true;
 }
@@ -248,6 +268,7 @@ void AudioBuffer::PlayWith(int32_t volume, uint32_t frequency, bool looping) {
     voice_->volume = std::clamp(volume, kAudioVolumeSilent, kAudioVolumeFull);
     voice_->UpdateGains();
     if (frequency != 0) voice_->SetFrequency(frequency);
+    if (!voice_->playing) voice_->lastTaken = 0;
     voice_->looping = looping;
     voice_->playing = true;
 }
@@ -280,6 +301,26 @@ void AudioBuffer::SetCurrentPosition(uint32_t offset) {
     const PcmStore& pcm = *voice_->pcm;
     uint64_t frame = std::min<uint64_t>(offset / static_cast<uint32_t>(pcm.format.BlockAlign()), pcm.frames - 1);
     voice_->position = frame << kFractionBits;
+}
+
+uint64_t AudioBuffer::FramesTaken() const {
+    std::lock_guard<std::mutex> hold(mixer_->Lock());
+    return voice_->taken >> kFractionBits;
+}
+
+uint64_t AudioBuffer::FramesPlayedAt(int64_t nowMicros) const {
+    std::lock_guard<std::mutex> hold(mixer_->Lock());
+    const Voice& voice = *voice_;
+    if (!voice.playing || voice.takenAt < 0 || voice.lastTaken == 0 || nowMicros < voice.takenAt) {
+        return voice.taken >> kFractionBits;
+    }
+    const uint64_t start = voice.taken - voice.lastTaken;
+    // Frames at the buffer's frequency in the time since, 32.32 (a second or more is past any
+    // period, and the cap applies).
+    const uint64_t elapsed = std::min<uint64_t>(static_cast<uint64_t>(nowMicros - voice.takenAt), 1000000);
+    const uint64_t product = elapsed * voice.frequency;
+    const uint64_t since = ((product / 1000000) << kFractionBits) + ((product % 1000000) << kFractionBits) / 1000000;
+    return (start + std::min(since, voice.lastTaken)) >> kFractionBits;
 }
 
 void AudioBuffer::SetVolume(int32_t volume) {
@@ -342,7 +383,8 @@ AudioDevice::~AudioDevice() {
 namespace {
 void SDLCALL FillFromMixer(void* user, Uint8* stream, int length) {
     auto* mixer = static_cast<AudioMixer*>(user);
-    mixer->Mix(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t) * kAudioOutputChannels));
+    mixer->Mix(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t) * kAudioOutputChannels),
+               MixClockMicros());
     mixer->callbacks.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
@@ -403,9 +445,9 @@ std::unique_ptr<AudioBuffer> AudioDevice::CreateBuffer(const AudioFormat& format
     return std::unique_ptr<AudioBuffer>(buffer);
 }
 
-void AudioDevice::Mix(int16_t* out, int32_t frames) {
+void AudioDevice::Mix(int16_t* out, int32_t frames, int64_t atMicros) {
     if (out == nullptr || frames <= 0) return;
-    mixer_->Mix(out, frames);
+    mixer_->Mix(out, frames, atMicros);
 }
 
 uint64_t AudioDevice::CallbackCount() const { return mixer_->callbacks.load(std::memory_order_relaxed); }

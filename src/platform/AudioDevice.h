@@ -39,6 +39,10 @@ struct AudioFormat {
 };
 bool IsValidAudioFormat(const AudioFormat& format);
 
+// Microseconds of a steady clock (not the program's millisecond clock, which a test may stop),
+// the time base of FramesPlayedAt.
+int64_t MixClockMicros();
+
 class AudioMixer;
 
 // One secondary buffer: PCM bytes with a play cursor, volume, pan and frequency. A duplicate
@@ -81,6 +85,16 @@ public:
     void GetCurrentPosition(uint32_t* play, uint32_t* write) const;
     // Moves the play cursor (taken to a whole frame, clamped below the size).
     void SetCurrentPosition(uint32_t offset);
+
+    // Frames of this buffer the mixer has taken since the buffer was made: a running count
+    // that, unlike the play cursor, never wraps and is not moved by SetCurrentPosition.
+    uint64_t FramesTaken() const;
+    // The same as a clock that runs on evenly between the device's periods (an opened device
+    // takes a period's frames at once, every 23 ms): the start of the frames taken last, plus
+    // the time since they were taken at the buffer's frequency, up to their end. `nowMicros`
+    // is MixClockMicros(); a pull-mode mix without a time, and a stopped buffer, give
+    // FramesTaken.
+    uint64_t FramesPlayedAt(int64_t nowMicros) const;
 
     // Hundredths of a decibel, clamped to -10,000 … 0. Gain 10^(volume / 2000); -10,000 is
     // exact silence (the buffer is skipped by the mixer, its cursor still advances).
@@ -135,7 +149,9 @@ public:
     // Pull mode: mixes the next `frames` frames of every playing buffer into `out` (frames × 2
     // interleaved samples), advancing their cursors, exactly as the callback does. On an opened
     // device it races the callback for the same buffers, so tests use pull-mode devices.
-    void Mix(int16_t* out, int32_t frames);
+    // `atMicros` (MixClockMicros, or -1 for none) is when the frames are taken, for
+    // FramesPlayedAt; the callback passes the time it runs.
+    void Mix(int16_t* out, int32_t frames, int64_t atMicros = -1);
 
     // Test hook: the number of callbacks an opened device has run.
     uint64_t CallbackCount() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -224,9 +225,9 @@ bool PlacePicture(MovieGraphRecord* g) {
         if (g->scaler != nullptr) {
             uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(slot.pixels.data()), nullptr, nullptr, nullptr};
             int strides[4] = {width * 4, 0, 0, 0};
+            // The scaler's pixels go to the window as they are: the byte it fills with 0xFF is
+            // the opaque alpha of the overlay's texture.
             g_ffmpeg->sws_scale(g->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            // The scaler fills the unused byte with 0xFF; pictures here are 0x00RRGGBB.
-            for (uint32_t& pixel : slot.pixels) pixel &= 0x00FFFFFFu;
         }
     }
     g_ffmpeg->av_frame_unref(frame);
@@ -244,7 +245,9 @@ bool PlacePicture(MovieGraphRecord* g) {
 // free slot does not stop the reading: the sound behind it in the file must go on.
 bool DecodeStep(MovieGraphRecord* g) {
     MovieStream& s = g->stream;
-    bool progressed = s.FeedSound(g->ClockForSound());
+    // With the read-ahead full and still no sound (a sound stream that starts late or does not
+    // decode), the sound starts without it: its clock must run for the pictures to go on.
+    bool progressed = s.FeedSound(g->ClockForSound(), g->packetCount >= kPacketSlots);
     bool soundBlocked = false;
     if (g->pendingAudioHeld) {
         if (s.DecodeSound(g->pendingAudio)) {
@@ -370,7 +373,9 @@ void NoteNextPicture(MovieGraphRecord* g, int64_t now, int64_t end) {
     for (const FrameSlot& slot : g->slots) {
         if (slot.state == SlotState::kReady && slot.time > now) next = std::min(next, slot.time);
     }
-    int64_t wait = static_cast<int64_t>(static_cast<double>(next - now) / 1000.0 / g->rate);
+    // Rounded up: woken a little early, the loop would find the picture not yet due and show
+    // it a pass later.
+    int64_t wait = static_cast<int64_t>(std::ceil(static_cast<double>(next - now) / 1000.0 / g->rate));
     NoteDeadline(GetTime() + static_cast<uint32_t>(std::clamp<int64_t>(wait, 1, kLongestPictureWait / 1000)));
 }
 
@@ -534,6 +539,8 @@ int32_t RunMovie(MovieGraph graph) {
         graph->worker = std::thread(WorkerLoop, graph);
     }
     graph->wake.notify_all();
+    // Under the manual clock the sound starts with its first sound decoded, now.
+    CatchUp(graph);
     return kMovieOk;
 }
 

@@ -18,6 +18,8 @@ constexpr int64_t kStagingFrames = 2 * kRate;        // decoded sound waiting to
 constexpr int64_t kStagingRoomNeeded = 16384;        // free room before another packet is decoded
 constexpr uint32_t kBufferFrames = kRate / 2;        // the device's looping stream buffer
 constexpr int64_t kSafetyFrames = 2 * kAudioPeriodFrames;
+// Decoded sound the buffer holds before it starts (or all there is).
+constexpr int64_t kPrimeFrames = 4 * kAudioPeriodFrames;
 
 // A movie file may name other files (playlists, concatenations): they are never opened.
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
@@ -183,7 +185,10 @@ void MovieStream::Close() {
     frameDuration = 40000;
     endOfFile = videoFlushed = soundFlushed_ = false;
     soundClock_ = false;
-    running_ = false;
+    {
+        std::lock_guard<std::mutex> hold(startLock_);
+        running_ = false;
+    }
     ResetSound();
 }
 
@@ -197,8 +202,8 @@ void MovieStream::Rewind() {
     if (videoDecoder != nullptr) g_ffmpeg->avcodec_flush_buffers(videoDecoder);
     if (soundDecoder != nullptr) g_ffmpeg->avcodec_flush_buffers(soundDecoder);
     endOfFile = videoFlushed = soundFlushed_ = false;
+    // A running movie's sound starts again once its first sound is decoded.
     ResetSound();
-    if (buffer_ != nullptr && running_) buffer_->Play(true);
 }
 
 int64_t MovieStream::Duration() const {
@@ -210,11 +215,13 @@ void MovieStream::ResetSound() {
     stagedStart_ = stagedCount_ = 0;
     stagingHead_ = 0;
     written_ = 0;
-    lastCursor_ = 0;
-    played_.store(0);
     soundEnd_.store(0);
+    {
+        std::lock_guard<std::mutex> hold(startLock_);
+        started_ = false;
+        if (buffer_ != nullptr) buffer_->Stop();
+    }
     if (buffer_ == nullptr) return;
-    buffer_->Stop();
     void* first = nullptr;
     void* second = nullptr;
     uint32_t firstBytes = 0, secondBytes = 0;
@@ -224,6 +231,7 @@ void MovieStream::ResetSound() {
         buffer_->Unlock();
     }
     buffer_->SetCurrentPosition(0);
+    origin_.store(buffer_->FramesTaken());
 }
 
 bool MovieStream::FitResampler(const AVFrame* decoded) {
@@ -313,34 +321,32 @@ void MovieStream::DropPlayed(int64_t before) {
     stagedCount_ -= drop;
 }
 
-bool MovieStream::FeedSound(int64_t clock) {
+bool MovieStream::FeedSound(int64_t clock, bool startEmpty) {
     if (soundDecoder == nullptr) return false;
     if (buffer_ == nullptr || !soundClock_) {
         DropPlayed(MicrosecondsToFrames(clock));
         if (buffer_ == nullptr) return false;
     }
-    int64_t now;
-    if (soundClock_) {
-        uint32_t play = 0, write = 0;
-        buffer_->GetCurrentPosition(&play, &write);
-        uint32_t size = kBufferFrames * 4;
-        uint32_t moved = (play + size - lastCursor_) % size;
-        lastCursor_ = play;
-        played_.fetch_add(moved / 4);
-        now = played_.load();
-    } else {
-        now = MicrosecondsToFrames(clock);
+    int64_t stagedEnd = stagedStart_ + stagedCount_;
+    bool allDecoded = endOfFile && soundFlushed_;
+    bool started;
+    {
+        std::lock_guard<std::mutex> hold(startLock_);
+        started = started_;
+        // Started before its sound is there, the buffer would play silence in place of it, and
+        // the first sound would then be written behind the cursor and never heard.
+        if (!started && (!running_ || (stagedEnd < kPrimeFrames && !allDecoded && !startEmpty))) return false;
     }
+    // The time line is where the buffer's cursor is (it started at 0 with the time line).
+    int64_t now = static_cast<int64_t>(buffer_->FramesTaken() - origin_.load());
     // Fell behind the device: what was missed is not played late.
     if (written_ < now) written_ = now;
     int64_t target = now + kBufferFrames - kSafetyFrames;
-    int64_t stagedEnd = stagedStart_ + stagedCount_;
-    bool allDecoded = endOfFile && soundFlushed_;
     int64_t end = std::min(target, stagedEnd);
     // Silence where nothing is decoded yet only when the device is about to reach it, or
     // after the end of the sound (the looping buffer must not play old sound again).
     if (allDecoded) end = target;
-    else if (end < now + kSafetyFrames) end = std::min(target, now + kSafetyFrames);
+    else if ((started || startEmpty) && end < now + kSafetyFrames) end = std::min(target, now + kSafetyFrames);
     if (end <= written_) return false;
     void* parts[2] = {nullptr, nullptr};
     uint32_t bytes[2] = {0, 0};
@@ -364,21 +370,31 @@ bool MovieStream::FeedSound(int64_t clock) {
     buffer_->Unlock();
     written_ = end;
     DropPlayed(written_);
+    if (!started) {
+        std::lock_guard<std::mutex> hold(startLock_);
+        if (running_ && !started_) buffer_->Play(true);
+        started_ = true;
+    }
     return true;
 }
 
-int64_t MovieStream::SoundClock() const { return FramesToMicroseconds(played_.load()); }
+int64_t MovieStream::SoundClock() const {
+    if (buffer_ == nullptr) return 0;
+    return FramesToMicroseconds(static_cast<int64_t>(buffer_->FramesPlayedAt(MixClockMicros()) - origin_.load()));
+}
 
 int64_t MovieStream::SoundEnd() const { return FramesToMicroseconds(soundEnd_.load()); }
 
 bool MovieStream::SoundAheadOf(int64_t clock) const { return soundEnd_.load() > MicrosecondsToFrames(clock); }
 
 void MovieStream::SetSoundRunning(bool running, double rate) {
+    std::lock_guard<std::mutex> hold(startLock_);
     running_ = running;
     if (buffer_ == nullptr) return;
     if (running) {
         buffer_->SetFrequency(static_cast<uint32_t>(std::clamp(kAudioOutputRate * rate, 100.0, 100000.0)));
-        buffer_->Play(true);
+        // Not yet started: the first write of decoded sound starts it.
+        if (started_) buffer_->Play(true);
     } else {
         buffer_->Stop();
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct AVFormatContext;
@@ -44,11 +45,12 @@ public:
     bool DrainSound();
     // Writes waiting sound into the device buffer up to what it can hold ahead of the play
     // position (`clock`, microseconds of stream time, when the sound is not the clock). True
-    // when something was written.
-    bool FeedSound(int64_t clock);
+    // when something was written. The buffer starts with its first sound in it; with
+    // `startEmpty` (the file gives no sound ahead of the pictures read so far) without.
+    bool FeedSound(int64_t clock, bool startEmpty = false);
     // True when the sound plays through the device and its play position is the clock.
     bool SoundIsClock() const { return soundClock_; }
-    int64_t SoundClock() const;  // microseconds of stream time played
+    int64_t SoundClock() const;  // microseconds of stream time played, running on between periods
     int64_t SoundEnd() const;    // microseconds: the end of the sound decoded so far
     bool SoundAheadOf(int64_t clock) const;
     void SetSoundRunning(bool running, double rate);
@@ -87,7 +89,7 @@ private:
     int resamplerChannels_ = 0;
     AVFrame* soundFrame_ = nullptr;
     bool soundFlushed_ = false;
-    std::atomic<bool> running_{false};  // set by the main thread, read by the decoding one
+    bool running_ = false;  // set by the main thread, read by the decoding one, under startLock_
 
     // Decoded sound in the device's format, waiting to be written: frames of the stream's sound
     // time line from stagedStart_ on, in a ring.
@@ -100,8 +102,13 @@ private:
     std::unique_ptr<AudioBuffer> buffer_;
     bool soundClock_ = false;
     int64_t written_ = 0;  // time-line frames written into the buffer
-    uint32_t lastCursor_ = 0;
-    std::atomic<int64_t> played_{0};   // time-line frames the device has played
+    // The buffer's frames taken when the time line was at 0 (its cursor then at 0 too).
+    std::atomic<uint64_t> origin_{0};
+    // `started_`: the buffer plays this pass through the stream; it starts only once the first
+    // sound is in it. Under `startLock_` with the play and stop calls, as the main thread pauses
+    // while the decoding one starts it.
+    std::mutex startLock_;
+    bool started_ = false;
     std::atomic<int64_t> soundEnd_{0};  // time-line frames decoded in all
 
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);

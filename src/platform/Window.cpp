@@ -751,6 +751,12 @@ bool ChangedArea(const uint32_t* pixels, int pitch, uint32_t* shown, int shownPi
 
 }  // namespace
 
+namespace {
+// Sends the window's picture with its overlays to the screen; `changed`: `area` of it was just
+// uploaded.
+void ShowFrame(WindowHandle window, bool changed, const SDL_Rect& area);
+}  // namespace
+
 void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int left, int top, int right, int bottom) {
     if (!IsWindowAlive(window) || pixels == nullptr || pitch <= 0) return;
     left = std::max(left, 0);
@@ -772,6 +778,7 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         shownPitch = texelPitch / static_cast<int>(sizeof(uint32_t));
         locked = true;
     }
+    window->counts.comparedPixels += static_cast<uint64_t>(area.w) * area.h;
     bool changed = ChangedArea(pixels, pitch, shown, shownPitch, &area);
     if (locked) SDL_UnlockTexture(window->texture);
     // A new movie picture is a change too, though the game's pixels stayed the same.
@@ -785,6 +792,19 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
         ++window->counts.uploads;
         window->counts.uploadedPixels += static_cast<uint64_t>(area.w) * area.h;
     }
+    ShowFrame(window, changed, area);
+}
+
+void PresentUnchanged(WindowHandle window) {
+    if (!IsWindowAlive(window)) return;
+    const bool overlaysChanged = UploadOverlayPictures(window);
+    if (!window->repaint && !overlaysChanged) return;
+    ShowFrame(window, false, SDL_Rect{0, 0, 0, 0});
+}
+
+namespace {
+
+void ShowFrame(WindowHandle window, bool changed, const SDL_Rect& area) {
     // The software renderer draws into the window's own pixels, which keep what was drawn:
     // at the window's own size only the changed area needs copying, and no black bars need
     // clearing. Double-buffered renderers and a scaled picture take the whole frame.
@@ -806,6 +826,8 @@ void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int l
     SDL_RenderPresent(window->renderer);
     ++window->counts.presents;
 }
+
+}  // namespace
 
 PresentCounts GetPresentCounts(WindowHandle window) { return window != nullptr ? window->counts : PresentCounts{}; }
 

@@ -127,13 +127,18 @@ bool IsFullScreen(WindowHandle window);
 // The window keeps the picture it shows: only pixels that differ from it are uploaded, and a
 // present that changes none does nothing (unless the window lost its contents, as on expose).
 void PresentPixels(WindowHandle window, const uint32_t* pixels, int pitch, int left, int top, int right, int bottom);
+// A present whose caller knows its pixels are those presented last: nothing is compared or
+// uploaded; only what the window itself changed is shown (a new overlay picture, contents it
+// lost).
+void PresentUnchanged(WindowHandle window);
 
 // What the window's presents cost so far: uploads to the screen texture, the pixels they
-// carried, and presents to the screen.
+// carried, presents to the screen, and the pixels compared with what the window showed.
 struct PresentCounts {
     uint64_t uploads = 0;
     uint64_t uploadedPixels = 0;
     uint64_t presents = 0;
+    uint64_t comparedPixels = 0;
 };
 PresentCounts GetPresentCounts(WindowHandle window);
 // The name of the renderer the window presents with ("software", "opengl", …).

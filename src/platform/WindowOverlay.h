@@ -12,8 +12,9 @@ class WindowOverlay {
 public:
     virtual ~WindowOverlay() = default;
     // Asked at each present: the overlay's picture when it changed since the last call
-    // (0x00RRGGBB, `*pitch` pixels a row, the size given to AttachOverlay), else null. A new
-    // picture makes the present a change even when the presented pixels did not change.
+    // (0xAARRGGBB, the alpha byte not looked at, `*pitch` pixels a row, the size given to
+    // AttachOverlay), else null. A new picture makes the present a change even when the
+    // presented pixels did not change.
     virtual const uint32_t* TakeNewPicture(int* pitch) = 0;
 };
 

@@ -2,7 +2,7 @@
 // under it (the back surface) and around it stays as it was; the scenario goes on after its
 // end or a click; a looping movie still plays after twice its length and is finished (but kept
 // for saving) when the settings open; a missing movie goes straight on; a rectangle past the
-// window is clipped.
+// window is clipped; the passes under a whole-window movie do not compare the unchanged frame.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/PassScheduler.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
 #include "engine/PngCodec.h"
@@ -158,6 +159,26 @@ TEST_F(MoviePlay, ALoopingMovieStillPlaysAfterTwiceItsLength) {
     EXPECT_EQ(name, "opening.mpg");
     ASSERT_FALSE(late.empty());
     EXPECT_GT(Differences(late, later, whole, true), 1000);
+}
+
+TEST_F(MoviePlay, PassesOverAWholeWindowMovieDoNotCompareTheUnchangedFrame) {
+    Start("MV opening.mpg\r\n\"after\"\r\n");
+    platform::PresentCounts first, second;
+    uint64_t firstPasses = 0, secondPasses = 0;
+    driver.At(kMovieStart + 500, [&] {
+        first = platform::GetPresentCounts(GameDriver::Window());
+        firstPasses = g_passScheduler.Passes();
+    });
+    driver.At(kMovieStart + 1500, [&] {
+        second = platform::GetPresentCounts(GameDriver::Window());
+        secondPasses = g_passScheduler.Passes();
+    });
+    driver.Run();
+
+    // A second of the movie: its pictures are presented, the game's frame is not compared.
+    EXPECT_GT(second.presents - first.presents, 20u);
+    EXPECT_GT(secondPasses - firstPasses, 25u);
+    EXPECT_EQ(second.comparedPixels - first.comparedPixels, 0u);
 }
 
 TEST_F(MoviePlay, AMissingMovieGoesStraightOn) {

@@ -327,3 +327,47 @@ TEST(AudioMixer, StereoSourcesKeepTheirSidesThroughResamplingAndPan) {
             << c.bits << "-bit at " << c.rate << " Hz, pan " << c.pan;
     }
 }
+
+// The play clock a movie's picture follows: between the device's periods it runs on at the
+// buffer's rate instead of standing still and jumping a period at a time.
+TEST(AudioMixer, ThePlayClockRunsOnEvenlyBetweenPeriods) {
+    auto device = AudioDevice::CreatePullMode();
+    auto buffer = device->CreateBuffer(kStereo16, 44100 * 4);
+    std::vector<int16_t> out(1024 * 2);
+    EXPECT_EQ(buffer->FramesPlayedAt(0), 0u);
+    buffer->Play(true);
+    // Started, nothing taken yet: the clock waits for the first period.
+    EXPECT_EQ(buffer->FramesPlayedAt(50000), 0u);
+    device->Mix(out.data(), 1024, 1000000);  // the period [0, 1024) taken at 1 s
+    EXPECT_EQ(buffer->FramesTaken(), 1024u);
+    struct Case {
+        int64_t at;
+        uint64_t frames;
+    };
+    const Case cases[] = {
+        {1000000, 0},     // taken now, heard from now on
+        {1005000, 220},   // 5 ms at 44,100 Hz
+        {1011610, 512},
+        {1023220, 1024},  // the period's end
+        {1100000, 1024},  // a late period: the clock waits at the end of what was taken
+        {999000, 1024},   // a time before the mix gives what was taken
+    };
+    for (const Case& c : cases) EXPECT_EQ(buffer->FramesPlayedAt(c.at), c.frames) << c.at;
+    device->Mix(out.data(), 1024, 1023220);
+    EXPECT_EQ(buffer->FramesPlayedAt(1023220), 1024u);
+    EXPECT_EQ(buffer->FramesPlayedAt(1034830), 1536u);
+    // Twice the frequency: twice the frames in the same time.
+    buffer->SetFrequency(88200);
+    device->Mix(out.data(), 1024, 2000000);
+    EXPECT_EQ(buffer->FramesTaken(), 4096u);
+    EXPECT_EQ(buffer->FramesPlayedAt(2005000), 2048u + 441u);
+    // Stopped, and a pull-mode mix without a time: what was taken.
+    buffer->Stop();
+    EXPECT_EQ(buffer->FramesPlayedAt(2005000), 4096u);
+    buffer->Play(true);
+    device->Mix(out.data(), 1024);
+    EXPECT_EQ(buffer->FramesPlayedAt(2005000), 6144u);
+    // The cursor wraps and can be moved; the count goes on.
+    buffer->SetCurrentPosition(0);
+    EXPECT_EQ(buffer->FramesTaken(), 6144u);
+}

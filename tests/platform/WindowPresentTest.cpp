@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
+#include "platform/WindowOverlay.h"
 
 namespace {
 
@@ -114,6 +115,78 @@ TEST_F(WindowPresent, TheBackSurfacePresentsThroughTheWindowDcOnlyWhenItChanged)
     display.Present(&box);
     EXPECT_EQ(Counts().presents, 2u);
     EXPECT_EQ(Counts().uploadedPixels, 800u * 600u + 24u * 24u);
+}
+
+namespace {
+// A movie's picture: one colour, new when asked for.
+struct ColourOverlay : platform::WindowOverlay {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(16 * 16, 0xFF00FF00u);
+    bool fresh = true;
+    const uint32_t* TakeNewPicture(int* pitch) override {
+        if (!fresh) return nullptr;
+        fresh = false;
+        *pitch = 16;
+        return pixels.data();
+    }
+};
+}  // namespace
+
+// The screens present the whole back surface every pass: while nothing is drawn on it, the
+// frame is not compared again, and what the window changes itself still shows.
+TEST_F(WindowPresent, AFrameNothingWasDrawnOnIsNotComparedAgain) {
+    Display32 display;
+    DisplayDesc desc = {kDisplayDescSize, 0, 0, 800, 600, 24, window};
+    ASSERT_EQ(display.Init(&desc), kStatusOk);
+    PixelSurface* back = display.GetPrimary();
+    ASSERT_NE(back, nullptr);
+    back->Fill(0x00808080, nullptr);
+    ColourOverlay overlay;
+    std::vector<uint32_t> shown(800 * 600, 0);
+    enum Step { kNothing, kOverlayPicture, kLostContents, kWriteThroughLock, kOtherPresenter };
+    struct Case {
+        Step step;
+        bool compared;
+        uint64_t presents;
+        uint32_t pixelAt100;  // what the window shows at (100, 100): the overlay's place
+        uint32_t pixelAt10;   // and at (10, 0)
+    };
+    const Case cases[] = {
+        {kNothing, false, 0, 0x00808080, 0x00808080},
+        {kOverlayPicture, false, 1, 0x0000FF00, 0x00808080},
+        {kNothing, false, 0, 0x0000FF00, 0x00808080},
+        {kLostContents, false, 1, 0x0000FF00, 0x00808080},
+        {kWriteThroughLock, true, 1, 0x0000FF00, 0x00FFFFFF},
+        {kNothing, false, 0, 0x0000FF00, 0x00FFFFFF},
+        {kOtherPresenter, true, 1, 0x0000FF00, 0x00FFFFFF},
+    };
+    display.PresentAll();
+    ASSERT_TRUE(platform::AttachOverlay(window, &overlay, 100, 100, 16, 16));
+    overlay.fresh = false;
+    display.PresentAll();
+    for (const Case& c : cases) {
+        switch (c.step) {
+            case kNothing: break;
+            case kOverlayPicture: overlay.fresh = true; break;
+            case kLostContents: ASSERT_TRUE(platform::ReadShownPixels(window, shown.data(), 800)); break;
+            case kWriteThroughLock: static_cast<uint32_t*>(back->Lock())[10] = 0x00FFFFFF; break;
+            case kOtherPresenter: {
+                std::vector<uint32_t> other(800 * 600, 0x00112233);
+                platform::PresentPixels(window, other.data(), 800, 0, 0, 800, 600);
+                break;
+            }
+        }
+        const platform::PresentCounts before = Counts();
+        display.PresentAll();
+        const platform::PresentCounts after = Counts();
+        EXPECT_EQ(after.comparedPixels != before.comparedPixels, c.compared) << c.step;
+        EXPECT_EQ(after.presents - before.presents, c.presents) << c.step;
+        ASSERT_TRUE(platform::ReadShownPixels(window, shown.data(), 800));
+        EXPECT_EQ(shown[100 * 800 + 100], c.pixelAt100) << c.step;
+        EXPECT_EQ(shown[10], c.pixelAt10) << c.step;
+        EXPECT_EQ(shown[300 * 800 + 400], 0x00808080u) << c.step;
+        display.PresentAll();  // the lost contents of the read
+    }
+    platform::DetachOverlay(window, &overlay);
 }
 
 TEST_F(WindowPresent, AHeldTimerSkipsTicksUntilItsDeadline) {
