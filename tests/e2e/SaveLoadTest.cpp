@@ -32,6 +32,7 @@
 #include "screens/SaveLoadScreen.h"
 #include "script/Script.h"
 #include "script/SelectWindow.h"
+#include "support/BackPixel.h"
 #include "support/GameDriver.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplay.h"
@@ -519,5 +520,74 @@ TEST_F(SaveLoad, TheWeatherOfTheSavedGameComesBackAndTheRunningOneStops) {
         EXPECT_EQ(g_environmentEffect.kind, 0);
     });
     driver.RunUntil(kTitleUp + 4700);
+    driver.Shutdown();
+}
+
+TEST_F(SaveLoad, ASavePictureThatIsMissingEmptyOrCutShowsTheEmptyFrameWithoutABoxAndTheSlotLoads) {
+    static int boxes = 0;
+    boxes = 0;
+    int boxesBefore = 0;
+    platform::SetMessageBoxHook([](const char*, const char*, uint32_t) {
+        ++boxes;
+        return platform::IDYES;
+    });
+    const std::string picture = folder.File("cg/p_SaveThumb00.mrp");
+    // The middle of the save picture's place on the screen: the stage's colour when shown.
+    auto shown = [] { return BackPixel(15 + 320, 105 + 240); };
+    GameDriver driver(folder.Path());
+    StartIn(driver, "3");
+    ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
+    ClickAt(driver, kTitleUp + 300, kTextX, kTextY);
+    driver.Key(kTitleUp + 400, 'S');
+    ClickAt(driver, kTitleUp + 800, kRowX, RowY(0));
+    std::vector<unsigned char> whole;
+    driver.At(kTitleUp + 1100, [&] {
+        ASSERT_EQ(g_saveSlots.slots[0].used, 1);
+        whole = ReadWholeFile(picture);
+        ASSERT_GT(whole.size(), 100u);
+        // The test's game lacks some system pictures; only boxes from here on count.
+        boxesBefore = boxes;
+    });
+    struct Case {
+        const char* what;
+        bool remove;
+        size_t keep;
+    };
+    const Case cases[] = {{"whole", false, 0}, {"empty", false, 1}, {"cut", false, 2}, {"missing", true, 0}};
+    uint32_t at = kTitleUp + 1200;
+    for (const Case& c : cases) {
+        driver.At(at, [&whole, &picture, c] {
+            if (c.remove) {
+                std::remove(picture.c_str());
+            } else if (c.keep == 1) {
+                WriteWholeFile(picture, {});
+            } else if (c.keep == 2) {
+                WriteWholeFile(picture, std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2));
+            }
+        });
+        // Off the row and onto it again: the info panel is drawn anew.
+        driver.At(at + 20, [] { platform::InjectMouseMove(GameDriver::Window(), 400, 580, false); });
+        driver.At(at + 60, [] { platform::InjectMouseMove(GameDriver::Window(), kRowX, RowY(0), false); });
+        driver.At(at + 150, [&, c] {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(Slots()->hoverId, 0);
+            EXPECT_EQ(boxes, boxesBefore);
+            if (std::string(c.what) == "whole") {
+                EXPECT_EQ(shown(), 0x000080C0u);
+            } else {
+                EXPECT_EQ(shown(), BackPixel(5, 300));  // the save parts' own empty frame
+            }
+        });
+        at += 200;
+    }
+    // The slot still loads, from the load list.
+    ClickAt(driver, at, 540 + 60, 15 + 15);
+    ClickAt(driver, at + 300, kRowX, RowY(0));
+    driver.At(at + 700, [&] {
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Entry(0), "「二つ目の行です。」");
+        EXPECT_EQ(boxes, boxesBefore);
+    });
+    driver.RunUntil(at + 800);
     driver.Shutdown();
 }
