@@ -183,8 +183,13 @@ void SaveSlots::NoteUnusable(const std::string& path, const char* fault, int32_t
     unusable_ = path;
     const std::string kept = DamagedName(path);
     const std::string native = platform::NativePath(path.c_str());
-    std::fprintf(stderr, "velmo: the save file %s cannot be used as it stands (%s); %d saved game%s read from it %s listed; ",
-                 native.c_str(), fault, static_cast<int>(games), games == 1 ? "" : "s", games == 1 ? "is" : "are");
+    std::fprintf(stderr, "velmo: the save file %s cannot be used as it stands (%s); ", native.c_str(), fault);
+    if (games == 0) {
+        std::fprintf(stderr, "no saved game could be read from it; ");
+    } else {
+        std::fprintf(stderr, "the %d saved game%s read from it %s listed; ", static_cast<int>(games),
+                     games == 1 ? "" : "s", games == 1 ? "is" : "are");
+    }
     if (kept.empty()) {
         std::fprintf(stderr, "no name is left to keep it under, so the game will not write over it\n");
     } else {

@@ -591,3 +591,63 @@ TEST_F(SaveLoad, ASavePictureThatIsMissingEmptyOrCutShowsTheEmptyFrameWithoutABo
     driver.RunUntil(at + 800);
     driver.Shutdown();
 }
+
+TEST_F(SaveLoad, ACutSaveFileIsListedKeptAsItWasAndItsGamesStayBesideTheNewOnes) {
+    // Two games saved by an earlier run, then the file cut by one byte.
+    const std::string windows = [&] {
+        std::string w = folder.Path() + "/";
+        for (char& c : w) c = c == '/' ? '\\' : c;
+        return w;
+    }();
+    g_app.programFolder.Assign(windows.c_str());
+    for (int n : {0, 2}) {
+        g_scenarioState.localFlags[9] = 900 + n;
+        ASSERT_EQ(g_saveSlots.SaveToSlot(n), 1);
+    }
+    EmptySlotsInMemory();
+    std::vector<unsigned char> cut = ReadWholeFile(SavePath());
+    cut.pop_back();
+    WriteWholeFile(SavePath(), cut);
+
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    platform::SetMessageBoxHook([](const char* text, const char*, uint32_t) {
+        // The test's game lacks some system pictures: only the boxes about the save file count.
+        if (std::strstr(text, "velmo_save") != nullptr) boxes.emplace_back(text);
+        return platform::IDYES;
+    });
+    testing::internal::CaptureStderr();
+    GameDriver driver(folder.Path());
+    StartIn(driver, "3");
+    driver.At(kTitleUp - 100, [] {
+        EXPECT_EQ(g_saveSlots.slots[0].used, 1);
+        EXPECT_EQ(g_saveSlots.slots[2].used, 1);
+        EXPECT_EQ(g_saveSlots.slots[2].localFlags[9], 902);
+    });
+    ClickAt(driver, kTitleUp, kNewGameX, kLoadItemY);
+    driver.At(kTitleUp + 300, [] {
+        ASSERT_EQ(g_app.currentScreen, kScreenSaveLoad);
+        EXPECT_NE(SaveLoadScreen::FormatSlotDate(2), "@s012----/--/-- --:--");
+    });
+    driver.Key(kTitleUp + 400, platform::VK_ESCAPE);
+    // A new game: its AutoSave into slot 4 is the run's first write, then a save into slot 6.
+    ClickAt(driver, kTitleUp + 900, kNewGameX, kNewGameY);
+    ClickAt(driver, kTitleUp + 1200, kTextX, kTextY);
+    ClickAt(driver, kTitleUp + 1500, kSaveButtonX, kBarY);
+    ClickAt(driver, kTitleUp + 1900, kRowX, RowY(5));
+    driver.At(kTitleUp + 2200, [] { EXPECT_EQ(g_saveSlots.slots[5].used, 1); });
+    driver.RunUntil(kTitleUp + 2300);
+    driver.Shutdown();
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    // Told once, naming the file and the name it is kept under.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("velmo_save.sav"), std::string::npos);
+    EXPECT_NE(boxes[0].find("velmo_save.sav.damaged-1"), std::string::npos);
+    EXPECT_NE(said.find(SavePath() + " cannot be used"), std::string::npos) << said;
+    EXPECT_EQ(ReadWholeFile(SavePath() + ".damaged-1"), cut);
+    const std::vector<unsigned char> slots = Unwrapped(SavePath());
+    ASSERT_EQ(slots.size(), 3136000u);
+    for (int n : {0, 2, 3, 5}) EXPECT_EQ(slots[n * 31360 + 0x1F], 1) << n;
+    EXPECT_EQ(Int32At(slots.data() + 2 * 31360 + 0x31B8 + 9 * 4), 902);
+}
