@@ -55,6 +55,9 @@ public:
     // Pictures by bare name from the cg folder: ".mrp", else ".bmp". 0 (after a message box
     // when no file loads) leaves the surface without pixels.
     int LoadImage(Surface* surface, const char* name);
+    // LoadImage without the message box, for pictures the game writes itself (a save picture
+    // that is missing or damaged is no broken installation).
+    int LoadImageIfPresent(Surface* surface, const char* name);
     // 1 when the picture's ".bmp" or ".mrp" file can be opened.
     int ImageExists(const char* name);
 

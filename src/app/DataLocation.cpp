@@ -84,7 +84,7 @@ int Application::IsDriveType(char letter, unsigned type) {
     return platform::GetDriveType(root) == type ? 1 : 0;
 }
 
-int Application::LoadImage(Surface* surface, const char* name) {
+int Application::LoadImageIfPresent(Surface* surface, const char* name) {
     if (surface == nullptr || name == nullptr) return 0;
     surface->Release();
     const char* extensions[] = {".mrp", ".bmp"};
@@ -95,6 +95,12 @@ int Application::LoadImage(Surface* surface, const char* name) {
         // A file that decoded part-way leaves no half picture behind.
         surface->Release();
     }
+    return 0;
+}
+
+int Application::LoadImage(Surface* surface, const char* name) {
+    if (surface == nullptr || name == nullptr) return 0;
+    if (LoadImageIfPresent(surface, name) == 1) return 1;
     std::string text = std::string("画像ファイル「") + name + "」は存在しません。\r\n\r\n" +
                        "正常にインストールされていない可能性などがあるので、連絡おねがいします。";
     platform::MessageBox(nullptr, text.c_str(), identity.CStr(), platform::MB_ICONEXCLAMATION);

@@ -48,13 +48,26 @@ public:
     // The load of a saved game: −1 (nothing changed) for an empty or unusable slot; 1 when
     // the scenario ran on from a later wait (a choice shown again), 2 from the message line.
     int RestoreGame(int32_t n);
-    // Writes the 100 slots in the scrambling frame, crash-safe; the status of the write.
+    // Writes the 100 slots in the scrambling frame, crash-safe; the status of the write. A
+    // save file that the last read could not use is first kept under a name of its own
+    // (DamagedName); when it cannot be kept, nothing is written and the result is a failure.
     StatusCode WriteFile();
-    // Reads the save file over the slots: 1 when a whole file was taken; 0 when it cannot be
-    // read, is not exactly a save file's length or carries a wrong frame (slots unchanged).
+    // Reads the save file over the slots: 1 when slots were taken from it, 0 when it is
+    // missing, cannot be read or carries a wrong frame (slots unchanged). Of a cut, long or
+    // damaged file every whole slot that makes sense (CheckSlot) is taken and the others of
+    // its length are emptied; such a file, or one that cannot be read, is kept at the next
+    // write, and the player is told once which file it is and where it will be kept.
     int ReadFile();
-    // The reading step on a framed file already in memory.
-    int ReadFrame(MemoryFile* framed);
+    // The reading step on a framed file already in memory; `sound`, when given, says whether
+    // it was a whole save file whose every slot was taken.
+    int ReadFrame(MemoryFile* framed, bool* sound = nullptr);
+
+    // What a slot read from a file must hold to be listed: a used mark of 0 or 1, and for a
+    // used slot a date that a clock can give and every text field ended within itself.
+    static int CheckSlot(const ScenarioState& record);
+    // "<save file>.damaged-N" with the lowest N from 1 that names no file yet; empty when
+    // every name is taken.
+    static std::string DamagedName(const std::string& path);
 
     // Checks a slot's record before it is used: 0 when a position or a gosub return lies
     // outside the code [12, codeEnd) (a resume position of 0 means the first command) or the
@@ -76,6 +89,15 @@ private:
     bool pendingWrite_ = false;
     // What each slot stored since the last write held before, for a write that fails.
     std::unique_ptr<ScenarioState> pendingBefore_[kSlotCount];
+
+    // Says once on standard error and in a box that `path` could not be used (`fault`) and
+    // marks it to be kept before the next write.
+    void NoteUnusable(const std::string& path, const char* fault, int32_t games);
+    // Gives the unusable file its kept name; the name, or empty when it could not be kept.
+    std::string KeepUnusable(const std::string& path);
+
+    // The save file that the last read could not use as it stands, until it is kept.
+    std::string unusable_;
 };
 
 // The current record, which the interpreter and the stage read and change.

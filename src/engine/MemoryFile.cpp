@@ -68,7 +68,8 @@ StatusCode MemoryFile::SaveFile(const char* name, uint32_t length) {
     return status != kStatusOk ? status : closed;
 }
 
-StatusCode MemoryFile::SaveFileReplacing(const char* name, uint32_t length) {
+StatusCode MemoryFile::SaveFileReplacing(const char* name, uint32_t length,
+                                         const std::function<bool()>& beforeReplace) {
     if (buffer_ == nullptr) return kStatusNoBuffer;
     if (name == nullptr) return kStatusCannotOpen;
     std::string temporary = std::string(name) + ".tmp";
@@ -77,6 +78,7 @@ StatusCode MemoryFile::SaveFileReplacing(const char* name, uint32_t length) {
     status = WriteOpenFile(length);
     if (status == kStatusOk) status = Flush();
     Close();
+    if (status == kStatusOk && beforeReplace && !beforeReplace()) status = kStatusReadWriteFailed;
     if (status == kStatusOk && !platform::MoveFileReplace(temporary.c_str(), name)) {
         status = kStatusReadWriteFailed;
     }

@@ -2,6 +2,8 @@
 // can be loaded, worked on in memory and saved again. Seek and SeekEnd move the buffer
 // position; GetPosition and Size still speak of the file handle.
 #pragma once
+#include <functional>
+
 #include "engine/File.h"
 
 class MemoryFile : public File {
@@ -34,10 +36,13 @@ public:
     virtual uint32_t GetLength() const { return size_; }
     virtual uint8_t* GetData() const { return buffer_; }
 
-    // As SaveFile, but crash-safe: the bytes go to "<name>.tmp" in the same folder, are
-    // flushed to the disk and then renamed over `name`, so that a crash or a full disk leaves
-    // the earlier file whole. On failure the temporary file is removed.
-    StatusCode SaveFileReplacing(const char* name, uint32_t length);
+    // As SaveFile, but crash-safe: the bytes go to "<name>.tmp" in the same folder (made anew
+    // over one that an earlier crash left), are flushed to the disk and then renamed over
+    // `name`, so that a crash or a full disk leaves the earlier file whole. `beforeReplace`,
+    // when given, runs once the temporary file is on the disk and before the rename; when it
+    // answers false nothing is replaced. On failure the temporary file is removed.
+    StatusCode SaveFileReplacing(const char* name, uint32_t length,
+                                 const std::function<bool()>& beforeReplace = nullptr);
 
 protected:
     // The bytes from the position to the end of the buffer.

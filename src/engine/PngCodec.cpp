@@ -268,7 +268,8 @@ StatusCode PngCodec::SaveContainer(const char* fileName, Surface* surface) {
     status = PngToContainer(png.GetData(), png.Tell(), &container);
     png.Free();
     if (status != kStatusOk) return status;
-    return container.SaveFile(name.c_str(), container.GetLength());
+    // Through a temporary file: a save picture cut by a crash would stand for the slot.
+    return container.SaveFileReplacing(name.c_str(), container.GetLength());
 }
 
 namespace {

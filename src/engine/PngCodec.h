@@ -20,7 +20,8 @@ public:
     // Encodes a 32-bit surface as an ordinary PNG into the stream, up to its position; the
     // stream grows when the picture does not compress.
     virtual StatusCode EncodePng(MemoryFile* stream, Surface* surface);
-    // Writes the surface as a container; appends ".mrp" when the name has no "." at all.
+    // Writes the surface as a container, crash-safe (MemoryFile::SaveFileReplacing); appends
+    // ".mrp" when the name has no "." at all.
     virtual StatusCode SaveContainer(const char* fileName, Surface* surface);
     // Ordered dithering of 32-bit pixels to x1r5g5b5 and r5g6b5; min(destination, source)
     // rows and columns, rows `destinationWidth` and `sourceWidth` pixels apart.

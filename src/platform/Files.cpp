@@ -106,6 +106,7 @@ std::string NativePath(const char* name) {
 
 #include <fcntl.h>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 
 namespace platform {
@@ -210,19 +211,50 @@ bool DeleteFile(const char* name) {
     return unlink(NativePath(name).c_str()) == 0;
 }
 
-bool MoveFileReplace(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr || from[0] == 0 || to[0] == 0) return false;
-    std::string target = NativePath(to);
-    if (rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
-    // Write-through: make the new directory entry itself durable.
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+namespace {
+
+// Write-through: makes the directory entries of `path`'s folder durable.
+void SyncFolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
         fsync(descriptor);
         close(descriptor);
     }
+}
+
+}  // namespace
+
+bool MoveFileReplace(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr || from[0] == 0 || to[0] == 0) return false;
+    std::string target = NativePath(to);
+    if (rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
+    SyncFolderOf(target);
     return true;
+}
+
+KeepAsResult KeepFileAs(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr || from[0] == 0 || to[0] == 0) return KeepAsResult::kFailed;
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    if (source.empty() || target.empty()) return KeepAsResult::kFailed;
+    if (link(source.c_str(), target.c_str()) == 0) {
+        SyncFolderOf(target);
+        return KeepAsResult::kLinked;
+    }
+    if (errno == EEXIST) return KeepAsResult::kTaken;
+    int moved = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: look first (one copy plays at a time).
+        if (Exists(target)) return KeepAsResult::kTaken;
+        moved = rename(source.c_str(), target.c_str());
+    }
+    if (moved == 0) {
+        SyncFolderOf(target);
+        return KeepAsResult::kMoved;
+    }
+    return errno == EEXIST ? KeepAsResult::kTaken : KeepAsResult::kFailed;
 }
 
 }  // namespace platform

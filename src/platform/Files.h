@@ -74,4 +74,16 @@ bool DeleteFile(const char* name);
 // there at any moment. Both must lie in the same folder tree of one file system.
 bool MoveFileReplace(const char* from, const char* to);
 
+// Gives the file (or folder) `from` the name `to` as well, never over an existing `to`: a
+// second link to the same file (CreateHardLinkA), so that `from` stays where it is; where the
+// file system has no links, or `from` is a folder, `from` is moved to `to` instead (MoveFileA,
+// which fails when `to` exists). Made durable like MoveFileReplace.
+enum class KeepAsResult {
+    kLinked,  // both names hold the file
+    kMoved,   // only `to` holds it
+    kTaken,   // `to` exists already; nothing changed
+    kFailed,  // neither worked; nothing changed
+};
+KeepAsResult KeepFileAs(const char* from, const char* to);
+
 }  // namespace platform

@@ -25,6 +25,7 @@ constexpr Rect kModeNormal = {0, 630, 120, 660};
 constexpr Rect kModeHovered = {120, 630, 240, 660};
 constexpr Rect kDeleteAllHovered = {120, 689, 240, 719};
 constexpr Rect kNoThumbnail = {0, 1053, 640, 1533};
+constexpr Rect kThumbnailArea = {0, 0, 640, 480};
 constexpr Rect kInfoPanel = {0, 1533, 584, 1633};
 constexpr int32_t kInfoMaskY = 1633;
 
@@ -97,8 +98,10 @@ void SaveLoadScreen::DrawInfo(PixelSurface* target, int32_t slot) {
     const ScenarioState& state = g_saveSlots.slots[slot];
     char name[16];
     ThumbnailName(slot, name);
-    if (thumbnailLayer != nullptr && g_app.ImageExists(name) && g_app.LoadImage(thumbnailLayer, name) == 1) {
-        target->Blit(15, 105, thumbnailLayer, nullptr);
+    // The game wrote the picture itself: one that is missing, cut or damaged is the empty
+    // frame, never a box that calls the installation broken.
+    if (thumbnailLayer != nullptr && g_app.LoadImageIfPresent(thumbnailLayer, name) == 1) {
+        target->Blit(15, 105, thumbnailLayer, &kThumbnailArea);
     } else {
         target->Blit(15, 105, partsPicture, &kNoThumbnail);
     }

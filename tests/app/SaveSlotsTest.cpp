@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -110,7 +111,7 @@ TEST_F(SaveFile, ASaveWritesTheWholeFileAndReadsBackByteForByte) {
     EXPECT_EQ(ReadWholeFile(Path()).size(), file.size());
 }
 
-TEST_F(SaveFile, AnythingButAWholeSaveFileLeavesEverySlotAsItWas) {
+TEST_F(SaveFile, NoFileOrNoFrameLeavesEverySlotAsItWas) {
     g_scenarioState.localFlags[0] = 99;
     ASSERT_EQ(g_saveSlots.SaveToSlot(0), 1);
     const std::vector<unsigned char> good = ReadWholeFile(Path());
@@ -120,13 +121,9 @@ TEST_F(SaveFile, AnythingButAWholeSaveFileLeavesEverySlotAsItWas) {
     };
     std::vector<unsigned char> wrongTag = good;
     wrongTag[0] ^= 0x5A;
-    std::vector<unsigned char> longer = good;
-    longer.push_back(0);
     const Case cases[] = {
         {"empty", {}},
         {"header only", std::vector<unsigned char>(good.begin(), good.begin() + 20)},
-        {"one byte short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-        {"one byte long", longer},
         {"wrong frame", wrongTag},
         {"plain slots", std::vector<unsigned char>(3136020, 0x41)},
     };
@@ -142,6 +139,183 @@ TEST_F(SaveFile, AnythingButAWholeSaveFileLeavesEverySlotAsItWas) {
     std::remove(Path().c_str());
     EXPECT_EQ(g_saveSlots.ReadFile(), 0);
     EXPECT_EQ(g_saveSlots.slots[0].localFlags[0], 7);
+}
+
+namespace {
+
+// A save file of games in slots 0, 2, 7 and 99, each with a flag of its own.
+const int kGames[] = {0, 2, 7, 99};
+
+void SaveTheGames() {
+    for (int n : kGames) {
+        g_scenarioState.localFlags[3] = 1000 + n;
+        std::strcpy(g_scenarioState.saveTitle, "第一章");
+        ASSERT_EQ(g_saveSlots.SaveToSlot(n), 1);
+    }
+}
+
+// The slots in the scrambling frame, as the game writes them.
+std::vector<unsigned char> Framed(const std::vector<unsigned char>& slots) {
+    MemoryFile plain;
+    plain.Allocate(static_cast<uint32_t>(slots.size()));
+    std::memcpy(plain.GetData(), slots.data(), slots.size());
+    plain.Seek(static_cast<int32_t>(slots.size()) - 1);
+    plain.SeekBy(1);
+    MemoryFile framed;
+    StreamScrambler scrambler;
+    if (scrambler.ScrambleStream(&plain, &framed) != kStatusOk) return {};
+    return std::vector<unsigned char>(framed.GetData(), framed.GetData() + framed.GetLength());
+}
+
+// The games of the slots in memory: the slot numbers whose used mark is 1.
+std::vector<int> UsedSlots() {
+    std::vector<int> used;
+    for (int n = 0; n < SaveSlots::kSlotCount; ++n) {
+        if (g_saveSlots.slots[n].used == 1) used.push_back(n);
+    }
+    return used;
+}
+
+}  // namespace
+
+TEST_F(SaveFile, AFileTheGameCannotUseIsKeptBeforeTheFirstWriteAndItsSoundGamesStay) {
+    SaveTheGames();
+    const std::vector<unsigned char> good = ReadWholeFile(Path());
+    std::vector<unsigned char> slots = Unwrapped();
+    auto damaged = [&](int n, auto change) {
+        std::vector<unsigned char> copy = slots;
+        change(copy.data() + n * 31360);
+        return Framed(copy);
+    };
+    std::vector<unsigned char> wrongTag = good;
+    wrongTag[3] ^= 0x01;
+    std::vector<unsigned char> wrongKey = good;
+    wrongKey[9] ^= 0x40;
+    std::vector<unsigned char> longer = good;
+    longer.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        std::vector<int> games;  // listed after the read, and still there after a save
+    };
+    const std::vector<int> all(std::begin(kGames), std::end(kGames));
+    const Case cases[] = {
+        {"one byte short", std::vector<unsigned char>(good.begin(), good.end() - 1), {0, 2, 7}},
+        {"cut inside slot 7", std::vector<unsigned char>(good.begin(), good.begin() + 20 + 7 * 31360 + 500), {0, 2}},
+        {"one byte long", longer, all},
+        {"wrong frame tag", wrongTag, {}},
+        {"wrong key byte", wrongKey, {}},
+        {"empty", {}, {}},
+        {"used mark 2", damaged(2, [](unsigned char* s) { s[0x1F] = 2; }), {0, 7, 99}},
+        {"month 13", damaged(7, [](unsigned char* s) { s[0x24] = 13; }), {0, 2, 99}},
+        {"minute 60", damaged(0, [](unsigned char* s) { s[0x27] = 60; }), {2, 7, 99}},
+        {"year 0", damaged(0, [](unsigned char* s) { s[0x22] = s[0x23] = 0; }), {2, 7, 99}},
+        {"title without its end", damaged(2, [](unsigned char* s) { std::memset(s + 0x28, 'A', 141); }), {0, 7, 99}},
+        {"string flag without its end",
+         damaged(99, [](unsigned char* s) { std::memset(s + 0x3E38 + 120 * 101, 'A', 101); }),
+         {0, 2, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder run;
+        g_app.programFolder.Assign(WindowsFolder(run.Path()).c_str());
+        const std::string path = run.File("velmo_save.sav");
+        WriteWholeFile(path, c.bytes);
+        for (int n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
+        boxes = 0;
+        testing::internal::CaptureStderr();
+        g_saveSlots.ReadFile();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(path + ".damaged-1"), std::string::npos) << said;
+        EXPECT_EQ(UsedSlots(), c.games);
+        for (int n : c.games) EXPECT_EQ(g_saveSlots.slots[n].localFlags[3], 1000 + n);
+        // Read again (a load does): the player is not told twice.
+        g_saveSlots.ReadFile();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(ReadWholeFile(path), c.bytes);
+
+        // A new game saved into another slot: the damaged file is kept whole under its own
+        // name, and the new file holds its sound games beside the new one.
+        g_scenarioState.localFlags[3] = 5050;
+        ASSERT_EQ(g_saveSlots.SaveToSlot(50), 1);
+        EXPECT_EQ(ReadWholeFile(path + ".damaged-1"), c.bytes);
+        for (int n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
+        ASSERT_EQ(g_saveSlots.ReadFile(), 1);
+        std::vector<int> expected = c.games;
+        expected.push_back(50);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(UsedSlots(), expected);
+        EXPECT_EQ(g_saveSlots.slots[50].localFlags[3], 5050);
+        // Later saves replace the new file only; the kept one stays as it is.
+        ASSERT_EQ(g_saveSlots.SaveToSlot(51), 1);
+        EXPECT_EQ(ReadWholeFile(path + ".damaged-1"), c.bytes);
+        EXPECT_NE(access((path + ".damaged-2").c_str(), F_OK), 0);
+        EXPECT_EQ(boxes, 1);
+    }
+}
+
+TEST_F(SaveFile, AFileThatCannotBeReadIsKeptAndNeverWrittenOver) {
+    SaveTheGames();
+    const std::vector<unsigned char> good = ReadWholeFile(Path());
+    // A folder stands for a file this run cannot open (mode 000 does not stop root).
+    ASSERT_EQ(std::remove(Path().c_str()), 0);
+    ASSERT_EQ(mkdir(Path().c_str(), 0755), 0);
+    WriteWholeFile(Path() + "/inside", {1, 2, 3});
+    // An earlier damaged file keeps its name; this one takes the next.
+    WriteWholeFile(Path() + ".damaged-1", {9});
+    for (int n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g_saveSlots.ReadFile(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(Path() + ".damaged-2"), std::string::npos) << said;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(UsedSlots().empty());
+    ASSERT_EQ(g_saveSlots.SaveToSlot(4), 1);
+    EXPECT_EQ(ReadWholeFile(Path() + ".damaged-2/inside"), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(ReadWholeFile(Path() + ".damaged-1"), std::vector<unsigned char>{9});
+    EXPECT_EQ(ReadWholeFile(Path()).size(), 3136020u);
+
+    if (geteuid() != 0) {
+        WriteWholeFile(Path(), good);
+        ASSERT_EQ(chmod(Path().c_str(), 0), 0);
+        for (int n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
+        boxes = 0;
+        EXPECT_EQ(g_saveSlots.ReadFile(), 0);
+        EXPECT_EQ(boxes, 1);
+        ASSERT_EQ(g_saveSlots.SaveToSlot(4), 1);
+        chmod((Path() + ".damaged-3").c_str(), 0600);
+        EXPECT_EQ(ReadWholeFile(Path() + ".damaged-3"), good);
+    }
+
+    // With no name left to keep it under, the file is not written over: the save fails with
+    // the game's own box and the slot stays as it was.
+    const std::vector<unsigned char> cut(good.begin(), good.end() - 1);
+    WriteWholeFile(Path(), cut);
+    for (int n = 3; n <= 999; ++n) WriteWholeFile(Path() + ".damaged-" + std::to_string(n), {});
+    for (int n = 0; n < SaveSlots::kSlotCount; ++n) g_saveSlots.ClearSlot(n);
+    boxes = 0;
+    testing::internal::CaptureStderr();
+    g_saveSlots.ReadFile();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(g_saveSlots.SaveToSlot(8), 0);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(g_saveSlots.slots[8].used, 0);
+    EXPECT_EQ(ReadWholeFile(Path()), cut);
+    EXPECT_NE(access((Path() + ".tmp").c_str(), F_OK), 0);
+}
+
+TEST_F(SaveFile, ASoundFileOrNoneIsNeverKept) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g_saveSlots.ReadFile(), 0);  // a first start
+    ASSERT_EQ(g_saveSlots.SaveToSlot(1), 1);
+    EXPECT_EQ(g_saveSlots.ReadFile(), 1);
+    ASSERT_EQ(g_saveSlots.SaveToSlot(2), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(boxes, 0);
+    EXPECT_NE(access((Path() + ".damaged-1").c_str(), F_OK), 0);
 }
 
 TEST_F(SaveFile, AFailedWriteTellsThePlayerAndKeepsTheOldFileAndTheOldSlot) {

@@ -32,6 +32,7 @@
 #include "screens/SaveLoadScreen.h"
 #include "script/Script.h"
 #include "script/SelectWindow.h"
+#include "support/BackPixel.h"
 #include "support/GameDriver.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplay.h"
@@ -520,4 +521,133 @@ TEST_F(SaveLoad, TheWeatherOfTheSavedGameComesBackAndTheRunningOneStops) {
     });
     driver.RunUntil(kTitleUp + 4700);
     driver.Shutdown();
+}
+
+TEST_F(SaveLoad, ASavePictureThatIsMissingEmptyOrCutShowsTheEmptyFrameWithoutABoxAndTheSlotLoads) {
+    static int boxes = 0;
+    boxes = 0;
+    int boxesBefore = 0;
+    platform::SetMessageBoxHook([](const char*, const char*, uint32_t) {
+        ++boxes;
+        return platform::IDYES;
+    });
+    const std::string picture = folder.File("cg/p_SaveThumb00.mrp");
+    // The middle of the save picture's place on the screen: the stage's colour when shown.
+    auto shown = [] { return BackPixel(15 + 320, 105 + 240); };
+    GameDriver driver(folder.Path());
+    StartIn(driver, "3");
+    ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
+    ClickAt(driver, kTitleUp + 300, kTextX, kTextY);
+    driver.Key(kTitleUp + 400, 'S');
+    ClickAt(driver, kTitleUp + 800, kRowX, RowY(0));
+    std::vector<unsigned char> whole;
+    driver.At(kTitleUp + 1100, [&] {
+        ASSERT_EQ(g_saveSlots.slots[0].used, 1);
+        whole = ReadWholeFile(picture);
+        ASSERT_GT(whole.size(), 100u);
+        // The test's game lacks some system pictures; only boxes from here on count.
+        boxesBefore = boxes;
+    });
+    struct Case {
+        const char* what;
+        bool remove;
+        size_t keep;
+    };
+    const Case cases[] = {{"whole", false, 0}, {"empty", false, 1}, {"cut", false, 2}, {"missing", true, 0}};
+    uint32_t at = kTitleUp + 1200;
+    for (const Case& c : cases) {
+        driver.At(at, [&whole, &picture, c] {
+            if (c.remove) {
+                std::remove(picture.c_str());
+            } else if (c.keep == 1) {
+                WriteWholeFile(picture, {});
+            } else if (c.keep == 2) {
+                WriteWholeFile(picture, std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2));
+            }
+        });
+        // Off the row and onto it again: the info panel is drawn anew.
+        driver.At(at + 20, [] { platform::InjectMouseMove(GameDriver::Window(), 400, 580, false); });
+        driver.At(at + 60, [] { platform::InjectMouseMove(GameDriver::Window(), kRowX, RowY(0), false); });
+        driver.At(at + 150, [&, c] {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(Slots()->hoverId, 0);
+            EXPECT_EQ(boxes, boxesBefore);
+            if (std::string(c.what) == "whole") {
+                EXPECT_EQ(shown(), 0x000080C0u);
+            } else {
+                EXPECT_EQ(shown(), BackPixel(5, 300));  // the save parts' own empty frame
+            }
+        });
+        at += 200;
+    }
+    // The slot still loads, from the load list.
+    ClickAt(driver, at, 540 + 60, 15 + 15);
+    ClickAt(driver, at + 300, kRowX, RowY(0));
+    driver.At(at + 700, [&] {
+        EXPECT_EQ(g_app.currentScreen, kScreenGame);
+        EXPECT_EQ(Entry(0), "「二つ目の行です。」");
+        EXPECT_EQ(boxes, boxesBefore);
+    });
+    driver.RunUntil(at + 800);
+    driver.Shutdown();
+}
+
+TEST_F(SaveLoad, ACutSaveFileIsListedKeptAsItWasAndItsGamesStayBesideTheNewOnes) {
+    // Two games saved by an earlier run, then the file cut by one byte.
+    const std::string windows = [&] {
+        std::string w = folder.Path() + "/";
+        for (char& c : w) c = c == '/' ? '\\' : c;
+        return w;
+    }();
+    g_app.programFolder.Assign(windows.c_str());
+    for (int n : {0, 2}) {
+        g_scenarioState.localFlags[9] = 900 + n;
+        ASSERT_EQ(g_saveSlots.SaveToSlot(n), 1);
+    }
+    EmptySlotsInMemory();
+    std::vector<unsigned char> cut = ReadWholeFile(SavePath());
+    cut.pop_back();
+    WriteWholeFile(SavePath(), cut);
+
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    platform::SetMessageBoxHook([](const char* text, const char*, uint32_t) {
+        // The test's game lacks some system pictures: only the boxes about the save file count.
+        if (std::strstr(text, "velmo_save") != nullptr) boxes.emplace_back(text);
+        return platform::IDYES;
+    });
+    testing::internal::CaptureStderr();
+    GameDriver driver(folder.Path());
+    StartIn(driver, "3");
+    driver.At(kTitleUp - 100, [] {
+        EXPECT_EQ(g_saveSlots.slots[0].used, 1);
+        EXPECT_EQ(g_saveSlots.slots[2].used, 1);
+        EXPECT_EQ(g_saveSlots.slots[2].localFlags[9], 902);
+    });
+    ClickAt(driver, kTitleUp, kNewGameX, kLoadItemY);
+    driver.At(kTitleUp + 300, [] {
+        ASSERT_EQ(g_app.currentScreen, kScreenSaveLoad);
+        EXPECT_NE(SaveLoadScreen::FormatSlotDate(2), "@s012----/--/-- --:--");
+    });
+    driver.Key(kTitleUp + 400, platform::VK_ESCAPE);
+    // A new game: its AutoSave into slot 4 is the run's first write, then a save into slot 6.
+    ClickAt(driver, kTitleUp + 900, kNewGameX, kNewGameY);
+    ClickAt(driver, kTitleUp + 1200, kTextX, kTextY);
+    ClickAt(driver, kTitleUp + 1500, kSaveButtonX, kBarY);
+    ClickAt(driver, kTitleUp + 1900, kRowX, RowY(5));
+    driver.At(kTitleUp + 2200, [] { EXPECT_EQ(g_saveSlots.slots[5].used, 1); });
+    driver.RunUntil(kTitleUp + 2300);
+    driver.Shutdown();
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    // Told once, naming the file and the name it is kept under.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("velmo_save.sav"), std::string::npos);
+    EXPECT_NE(boxes[0].find("velmo_save.sav.damaged-1"), std::string::npos);
+    EXPECT_NE(said.find(SavePath() + " cannot be used"), std::string::npos) << said;
+    EXPECT_EQ(ReadWholeFile(SavePath() + ".damaged-1"), cut);
+    const std::vector<unsigned char> slots = Unwrapped(SavePath());
+    ASSERT_EQ(slots.size(), 3136000u);
+    for (int n : {0, 2, 3, 5}) EXPECT_EQ(slots[n * 31360 + 0x1F], 1) << n;
+    EXPECT_EQ(Int32At(slots.data() + 2 * 31360 + 0x31B8 + 9 * 4), 902);
 }

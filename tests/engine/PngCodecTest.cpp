@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/PngCodec.h"
@@ -93,6 +95,29 @@ TEST(PngCodec, ExtensionIsAddedOnlyToANameWithoutAPoint) {
     EXPECT_EQ(codec.SaveContainer((folder.Path() + "/" + std::string(300, 'a')).c_str(), surface), kStatusBadArgument);
     EXPECT_EQ(codec.SaveContainer(nullptr, surface), kStatusNullPointer);
     EXPECT_EQ(codec.SaveContainer((folder.Path() + "/x").c_str(), display.Surface()), kStatusNotCreated);
+}
+
+TEST(PngCodec, AContainerIsWrittenThroughATemporaryFileAndAFailedWriteKeepsTheEarlierOne) {
+    TempFolder folder;
+    TestDisplay display;
+    PixelSurface* surface = display.Surface(64, 48);
+    Fill(display, surface, 7, true);
+    PngCodec codec;
+    const std::string name = folder.File("p_SaveThumb05.mrp");
+    ASSERT_EQ(codec.SaveContainer(name.c_str(), surface), kStatusOk);
+    const std::vector<unsigned char> earlier = ReadWholeFile(name);
+    // What a write killed part-way left: replaced by the next write, then gone.
+    WriteWholeFile(name + ".tmp", {'M', 'R', 'L'});
+    Fill(display, surface, 8, true);
+    ASSERT_EQ(codec.SaveContainer(name.c_str(), surface), kStatusOk);
+    EXPECT_FALSE(FileExists(name + ".tmp"));
+    const std::vector<unsigned char> later = ReadWholeFile(name);
+    EXPECT_NE(later, earlier);
+    // A full disk during the write: the picture on the disk stays the one before.
+    std::filesystem::create_symlink("/dev/full", name + ".tmp");
+    Fill(display, surface, 9, true);
+    EXPECT_NE(codec.SaveContainer(name.c_str(), surface), kStatusOk);
+    EXPECT_EQ(ReadWholeFile(name), later);
 }
 
 TEST(PngCodec, RebuiltStreamIsAPngWithRedAndBlueExchanged) {
