@@ -73,6 +73,9 @@ void GameScreen::Notify(int code) {
     if (code == kGamePaused) {
         // Auto and skip run through click-wait points.
         if (gameState >= kGameAuto && gameState <= kGameSkip) return;
+        // A line revealed at once passes all its pauses: the state to go back to stays the one
+        // from before the first.
+        if (gameState == kGamePaused) return;
         keptState = gameState;
         gameState = kGamePaused;
         return;

@@ -324,6 +324,66 @@ TEST_F(Screens, TheSaveButtonAtAClickWaitPointLiftsThePauseAndOpensTheSaveScreen
     driver.RunUntil(kTitleUp + 1200);
 }
 
+TEST_F(Screens, AClickWhileTypingRunsThroughTwoClickWaitPointsAndReadingGoesOn) {
+    // Revealed at once, the line passes both pauses and ends whole: the screen reads on, with
+    // no pause left behind that would swallow the next click.
+    Start("\"ここまでが前半の長い文です、@kw中ほど、@kw後半。\"\r\n\"次の行。\"\r\n");
+    NewGame(kTitleUp);
+    ClickAt(kTitleUp + 150, kTextX, kTextY);
+    driver.At(kTitleUp + 250, [] {
+        EXPECT_FALSE(Revealing());
+        EXPECT_EQ(Game()->gameState, kGameReading);
+        EXPECT_TRUE(Game()->ShouldDrawBar());
+    });
+    ClickAt(kTitleUp + 400, kTextX, kTextY);
+    driver.At(kTitleUp + 500, [] { EXPECT_EQ(NewestText(), "次の行。"); });
+    driver.RunUntil(kTitleUp + 600);
+}
+
+TEST_F(Screens, NoToAQuestionAfterALineWithClickWaitPointsLeavesTheBarWorking) {
+    // The way back redraws the line whole, through its pauses: reading must go on as before the
+    // question, the first click acting (on the text, then on the bar's save button).
+    const char kPausedLine[] = "\"前半、@kw中ほど、@kw後半。\"\r\n";
+    Start(std::string(kPausedLine) + kPausedLine + "\"終わり。\"\r\n");
+    NewGame(kTitleUp);
+    const int noX = 406 + 45, saveX = 198 + 32, saveY = 457 + 9;
+    struct Question {
+        uint32_t virtualKey;
+        int32_t mode;
+    };
+    const Question questions[] = {{platform::VK_ESCAPE, GameScreen::kModeQuitDialog},
+                                  {'Q', GameScreen::kModeTitleDialog}};
+    uint32_t t = kTitleUp;
+    for (const Question& q : questions) {
+        // Both pauses lifted by clicks, then the line is whole.
+        ClickAt(t + 500, kTextX, kTextY);
+        ClickAt(t + 800, kTextX, kTextY);
+        driver.At(t + 1000, [] {
+            ASSERT_FALSE(Revealing());
+            ASSERT_EQ(Game()->gameState, kGameReading);
+        });
+        driver.Key(t + 1100, q.virtualKey);
+        driver.At(t + 1200, [q] { EXPECT_EQ(Game()->mode, q.mode); });
+        ClickAt(t + 1300, noX, kButtonY);
+        driver.At(t + 2000, [] {
+            EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
+            EXPECT_EQ(Game()->gameState, kGameReading);
+            EXPECT_TRUE(Game()->ShouldDrawBar());
+            EXPECT_FALSE(Revealing());
+        });
+        t += 2000;
+        if (q.virtualKey == platform::VK_ESCAPE) {
+            ClickAt(t + 100, kTextX, kTextY);
+            driver.At(t + 200, [] { EXPECT_TRUE(Revealing()); });
+        } else {
+            ClickAt(t + 100, saveX, saveY);
+            driver.At(t + 200, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
+        }
+        t += 200;
+    }
+    driver.RunUntil(t + 100);
+}
+
 TEST_F(Screens, HeldCtrlReadsLineAfterLineWithoutKeyRepeats) {
     // One press and no repeat events, as under a window system that sends none: held, Ctrl
     // runs through every line and every click-wait point; let go, reading stops where it is.
