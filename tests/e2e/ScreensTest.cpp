@@ -14,6 +14,7 @@
 #include "app/PassScheduler.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
+#include "effects/ScreenOverlay.h"
 #include "engine/PngCodec.h"
 #include "message/MessageWindow.h"
 #include "platform/Keys.h"
@@ -340,21 +341,26 @@ TEST_F(Screens, AClickWhileTypingRunsThroughTwoClickWaitPointsAndReadingGoesOn) 
     driver.RunUntil(kTitleUp + 600);
 }
 
-TEST_F(Screens, NoToAQuestionAfterALineWithClickWaitPointsLeavesTheBarWorking) {
-    // The way back redraws the line whole, through its pauses: reading must go on as before the
-    // question, the first click acting (on the text, then on the bar's save button).
+TEST_F(Screens, BackFromTheSaveScreenOrAQuestionAfterALineWithClickWaitPointsReadingGoesOn) {
+    // The way back redraws the line whole, through its pauses: reading must go on as before,
+    // the bar and the end-of-line mark shown and the first click acting (on the text, or on
+    // the bar's save button).
     const char kPausedLine[] = "\"前半、@kw中ほど、@kw後半。\"\r\n";
-    Start(std::string(kPausedLine) + kPausedLine + "\"終わり。\"\r\n");
+    Start(std::string(kPausedLine) + kPausedLine + kPausedLine + "\"終わり。\"\r\n");
     NewGame(kTitleUp);
     const int noX = 406 + 45, saveX = 198 + 32, saveY = 457 + 9;
-    struct Question {
-        uint32_t virtualKey;
+    struct WayOut {
+        const char* name;
+        uint32_t virtualKey;  // 0: the bar's save button
         int32_t mode;
+        bool thenSave;  // the first click after coming back is on the save button, else the text
     };
-    const Question questions[] = {{platform::VK_ESCAPE, GameScreen::kModeQuitDialog},
-                                  {'Q', GameScreen::kModeTitleDialog}};
+    const WayOut ways[] = {{"save screen", 0, GameScreen::kModeZones, false},
+                           {"quit question", platform::VK_ESCAPE, GameScreen::kModeQuitDialog, false},
+                           {"title question", 'Q', GameScreen::kModeTitleDialog, true}};
     uint32_t t = kTitleUp;
-    for (const Question& q : questions) {
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
         // Both pauses lifted by clicks, then the line is whole.
         ClickAt(t + 500, kTextX, kTextY);
         ClickAt(t + 800, kTextX, kTextY);
@@ -362,22 +368,31 @@ TEST_F(Screens, NoToAQuestionAfterALineWithClickWaitPointsLeavesTheBarWorking) {
             ASSERT_FALSE(Revealing());
             ASSERT_EQ(Game()->gameState, kGameReading);
         });
-        driver.Key(t + 1100, q.virtualKey);
-        driver.At(t + 1200, [q] { EXPECT_EQ(Game()->mode, q.mode); });
-        ClickAt(t + 1300, noX, kButtonY);
-        driver.At(t + 2000, [] {
+        if (way.virtualKey == 0) {
+            ClickAt(t + 1100, saveX, saveY);
+            driver.At(t + 1200, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
+            driver.Key(t + 1300, platform::VK_ESCAPE);
+        } else {
+            driver.Key(t + 1100, way.virtualKey);
+            driver.At(t + 1200, [way] { EXPECT_EQ(Game()->mode, way.mode); });
+            ClickAt(t + 1300, noX, kButtonY);
+        }
+        driver.At(t + 2000, [way] {
+            SCOPED_TRACE(way.name);
+            EXPECT_EQ(g_app.currentScreen, kScreenGame);
             EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
             EXPECT_EQ(Game()->gameState, kGameReading);
             EXPECT_TRUE(Game()->ShouldDrawBar());
             EXPECT_FALSE(Revealing());
+            EXPECT_EQ(g_screenOverlay.cursorOn, 1);
         });
         t += 2000;
-        if (q.virtualKey == platform::VK_ESCAPE) {
-            ClickAt(t + 100, kTextX, kTextY);
-            driver.At(t + 200, [] { EXPECT_TRUE(Revealing()); });
-        } else {
+        if (way.thenSave) {
             ClickAt(t + 100, saveX, saveY);
             driver.At(t + 200, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
+        } else {
+            ClickAt(t + 100, kTextX, kTextY);
+            driver.At(t + 200, [] { EXPECT_TRUE(Revealing()); });
         }
         t += 200;
     }
