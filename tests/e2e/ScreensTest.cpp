@@ -286,6 +286,23 @@ TEST_F(Screens, TimedSleepSuspendsAndKeyWaitWaitsForAKey) {
     driver.RunUntil(kTitleUp + 1800);
 }
 
+TEST_F(Screens, AKeyWaitAtTheVeryStartOfANewGameWaitsForAKey) {
+    // The new game runs the scenario into the key wait before the game screen's first step.
+    Start("KeyWait\r\n\"鍵のあと。\"\r\n");
+    NewGame(kTitleUp);
+    driver.At(kTitleUp + 300, [] {
+        EXPECT_EQ(Game()->gameState, kGameKeyWait);
+        EXPECT_FALSE(Game()->ShouldDrawBar());
+        EXPECT_EQ(NewestText(), "");
+    });
+    driver.Key(kTitleUp + 400, platform::VK_SPACE);
+    driver.At(kTitleUp + 500, [] {
+        EXPECT_EQ(Game()->gameState, kGameReading);
+        EXPECT_EQ(NewestText(), "鍵のあと。");
+    });
+    driver.RunUntil(kTitleUp + 600);
+}
+
 TEST_F(Screens, ClickWaitPointPausesUntilAClick) {
     Start("\"前半です。@kw後半は、もう少し長い文です。\"\r\n\"次の行。\"\r\n");
     NewGame(kTitleUp);
