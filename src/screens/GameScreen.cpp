@@ -51,6 +51,12 @@ void PresentAll() {
 
 bool WindowShown() { return g_messageWindow.shown != 0; }
 
+// The states the interpreter sends when the scenario stops to wait.
+bool ScriptWait(int32_t state) {
+    return state == kGameKeyWaitMovie || state == kGameCutMovie || state == kGameKeyWait ||
+           state == kGameTrainer || state == kGameEventWait;
+}
+
 }  // namespace
 
 GameScreen::~GameScreen() {
@@ -73,6 +79,9 @@ void GameScreen::Notify(int code) {
     if (code == kGamePaused) {
         // Auto and skip run through click-wait points.
         if (gameState >= kGameAuto && gameState <= kGameSkip) return;
+        // A line revealed at once passes all its pauses: the state to go back to stays the one
+        // from before the first.
+        if (gameState == kGamePaused) return;
         keptState = gameState;
         gameState = kGamePaused;
         return;
@@ -96,7 +105,9 @@ int GameScreen::Run() {
             g_messageWindow.ApplyConfigColours();
             if (data.windowStyle >= 0 && data.windowStyle <= 4) g_messageWindow.SetStyle(data.windowStyle);
             mode = kModeZones;
-            gameState = kGameReading;
+            // A new game has already run the script, which may have stopped in a wait of its
+            // own (a movie, a key, an event area, the trainer point): that wait stands.
+            if (!ScriptWait(gameState)) gameState = kGameReading;
             // A scene replay starts here; a new game and a load have already run the script.
             if (g_script.replayMode != 0) g_script.RunUntilWait(0);
             return 1;

@@ -90,16 +90,17 @@ protected:
     }
     void TearDown() override { platform::SetMessageBoxHook(nullptr); }
 
-    void Start(const std::string& source) {
+    // `source` follows a first line that is shown whole; a click on it runs on into the
+    // movie at kMovieStart. Without the line, `source` is the scenario's start.
+    void Start(const std::string& source, bool lineFirst = true) {
         g_script.headerMode = 0;
         std::ofstream(driver.Folder() + "/velmo_sce.txt", std::ios::binary)
-            << "$ start\r\nCF BGA\r\nEF 0\r\n\"before\"\r\n" << source;
+            << "$ start\r\n" << (lineFirst ? "CF BGA\r\nEF 0\r\n\"before\"\r\n" : "") << source;
         ASSERT_EQ(driver.Start("3"), 1);
         g_systemSettings.data.textSpeed = 1;
         driver.At(kTitleUp - 40, [] { platform::InjectMouseMove(GameDriver::Window(), kNewGameX, kNewGameY, false); });
         driver.Click(kTitleUp, kNewGameX, kNewGameY);
-        // The first line is shown whole; a click on it runs on into the movie.
-        driver.Click(kMovieStart, 400, 540);
+        if (lineFirst) driver.Click(kMovieStart, 400, 540);
     }
 
     GameDriver driver;
@@ -137,6 +138,33 @@ TEST_F(MoviePlay, ACutMovieShowsInItsRectangleOverAnUnchangedPictureAndTheGameGo
     // It is shown, not drawn: the back surface under it keeps the game's picture.
     EXPECT_GT(Differences(second, backWhilePlaying, rect, true), 1000);
     EXPECT_EQ(backWhilePlaying[250 * 800 + 300] & 0x00FFFFFFu, kBackgroundShown);
+    EXPECT_EQ(afterEnd, "after");
+    EXPECT_EQ(playingAfterEnd, 0);
+}
+
+TEST_F(MoviePlay, AMovieAtTheVeryStartOfANewGameIsWaitedForWithoutTheBar) {
+    // The new game runs the scenario into the movie wait before the game screen's first step:
+    // that step must not turn the wait into reading.
+    Start("MV opening.mpg\r\n\"after\"\r\n", false);
+    int state = 0, playing = 0;
+    bool bar = true;
+    driver.At(kTitleUp + 600, [&] {
+        state = Game()->gameState;
+        playing = g_app.moviePlayer.IsPlaying();
+        bar = Game()->ShouldDrawBar();
+    });
+    std::string afterEnd;
+    int playingAfterEnd = -1;
+    driver.At(kTitleUp + kMovieLength + 1000, [&] {
+        afterEnd = Entry(0);
+        playingAfterEnd = g_app.moviePlayer.IsPlaying();
+    });
+    driver.Run();
+
+    EXPECT_EQ(state, kGameKeyWaitMovie);
+    EXPECT_EQ(playing, 1);
+    EXPECT_FALSE(bar);
+    // Left alone, the game goes on by itself at the movie's end.
     EXPECT_EQ(afterEnd, "after");
     EXPECT_EQ(playingAfterEnd, 0);
 }

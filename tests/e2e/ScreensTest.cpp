@@ -14,6 +14,7 @@
 #include "app/PassScheduler.h"
 #include "app/SaveSlots.h"
 #include "app/SystemSettings.h"
+#include "effects/ScreenOverlay.h"
 #include "engine/PngCodec.h"
 #include "message/MessageWindow.h"
 #include "platform/Keys.h"
@@ -285,6 +286,23 @@ TEST_F(Screens, TimedSleepSuspendsAndKeyWaitWaitsForAKey) {
     driver.RunUntil(kTitleUp + 1800);
 }
 
+TEST_F(Screens, AKeyWaitAtTheVeryStartOfANewGameWaitsForAKey) {
+    // The new game runs the scenario into the key wait before the game screen's first step.
+    Start("KeyWait\r\n\"鍵のあと。\"\r\n");
+    NewGame(kTitleUp);
+    driver.At(kTitleUp + 300, [] {
+        EXPECT_EQ(Game()->gameState, kGameKeyWait);
+        EXPECT_FALSE(Game()->ShouldDrawBar());
+        EXPECT_EQ(NewestText(), "");
+    });
+    driver.Key(kTitleUp + 400, platform::VK_SPACE);
+    driver.At(kTitleUp + 500, [] {
+        EXPECT_EQ(Game()->gameState, kGameReading);
+        EXPECT_EQ(NewestText(), "鍵のあと。");
+    });
+    driver.RunUntil(kTitleUp + 600);
+}
+
 TEST_F(Screens, ClickWaitPointPausesUntilAClick) {
     Start("\"前半です。@kw後半は、もう少し長い文です。\"\r\n\"次の行。\"\r\n");
     NewGame(kTitleUp);
@@ -322,6 +340,80 @@ TEST_F(Screens, TheSaveButtonAtAClickWaitPointLiftsThePauseAndOpensTheSaveScreen
     ClickAt(kTitleUp + 1000, saveX, saveY);
     driver.At(kTitleUp + 1100, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
     driver.RunUntil(kTitleUp + 1200);
+}
+
+TEST_F(Screens, AClickWhileTypingRunsThroughTwoClickWaitPointsAndReadingGoesOn) {
+    // Revealed at once, the line passes both pauses and ends whole: the screen reads on, with
+    // no pause left behind that would swallow the next click.
+    Start("\"ここまでが前半の長い文です、@kw中ほど、@kw後半。\"\r\n\"次の行。\"\r\n");
+    NewGame(kTitleUp);
+    ClickAt(kTitleUp + 150, kTextX, kTextY);
+    driver.At(kTitleUp + 250, [] {
+        EXPECT_FALSE(Revealing());
+        EXPECT_EQ(Game()->gameState, kGameReading);
+        EXPECT_TRUE(Game()->ShouldDrawBar());
+    });
+    ClickAt(kTitleUp + 400, kTextX, kTextY);
+    driver.At(kTitleUp + 500, [] { EXPECT_EQ(NewestText(), "次の行。"); });
+    driver.RunUntil(kTitleUp + 600);
+}
+
+TEST_F(Screens, BackFromTheSaveScreenOrAQuestionAfterALineWithClickWaitPointsReadingGoesOn) {
+    // The way back redraws the line whole, through its pauses: reading must go on as before,
+    // the bar and the end-of-line mark shown and the first click acting (on the text, or on
+    // the bar's save button).
+    const char kPausedLine[] = "\"前半、@kw中ほど、@kw後半。\"\r\n";
+    Start(std::string(kPausedLine) + kPausedLine + kPausedLine + "\"終わり。\"\r\n");
+    NewGame(kTitleUp);
+    const int noX = 406 + 45, saveX = 198 + 32, saveY = 457 + 9;
+    struct WayOut {
+        const char* name;
+        uint32_t virtualKey;  // 0: the bar's save button
+        int32_t mode;
+        bool thenSave;  // the first click after coming back is on the save button, else the text
+    };
+    const WayOut ways[] = {{"save screen", 0, GameScreen::kModeZones, false},
+                           {"quit question", platform::VK_ESCAPE, GameScreen::kModeQuitDialog, false},
+                           {"title question", 'Q', GameScreen::kModeTitleDialog, true}};
+    uint32_t t = kTitleUp;
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Both pauses lifted by clicks, then the line is whole.
+        ClickAt(t + 500, kTextX, kTextY);
+        ClickAt(t + 800, kTextX, kTextY);
+        driver.At(t + 1000, [] {
+            ASSERT_FALSE(Revealing());
+            ASSERT_EQ(Game()->gameState, kGameReading);
+        });
+        if (way.virtualKey == 0) {
+            ClickAt(t + 1100, saveX, saveY);
+            driver.At(t + 1200, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
+            driver.Key(t + 1300, platform::VK_ESCAPE);
+        } else {
+            driver.Key(t + 1100, way.virtualKey);
+            driver.At(t + 1200, [way] { EXPECT_EQ(Game()->mode, way.mode); });
+            ClickAt(t + 1300, noX, kButtonY);
+        }
+        driver.At(t + 2000, [way] {
+            SCOPED_TRACE(way.name);
+            EXPECT_EQ(g_app.currentScreen, kScreenGame);
+            EXPECT_EQ(Game()->mode, GameScreen::kModeReading);
+            EXPECT_EQ(Game()->gameState, kGameReading);
+            EXPECT_TRUE(Game()->ShouldDrawBar());
+            EXPECT_FALSE(Revealing());
+            EXPECT_EQ(g_screenOverlay.cursorOn, 1);
+        });
+        t += 2000;
+        if (way.thenSave) {
+            ClickAt(t + 100, saveX, saveY);
+            driver.At(t + 200, [] { EXPECT_EQ(g_app.currentScreen, kScreenSaveLoad); });
+        } else {
+            ClickAt(t + 100, kTextX, kTextY);
+            driver.At(t + 200, [] { EXPECT_TRUE(Revealing()); });
+        }
+        t += 200;
+    }
+    driver.RunUntil(t + 100);
 }
 
 TEST_F(Screens, HeldCtrlReadsLineAfterLineWithoutKeyRepeats) {
