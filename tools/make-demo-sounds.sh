@@ -32,6 +32,8 @@ voice w001002a "あなたも、あの鐘の音を聞いてきたの？"
 voice w001003a "風の音と、小川の音。声が聞こえている間は、少し静かになるの。"
 voice w001004a "鐘とは違う音ね。"
 voice w001005a "曲が変わった。前の曲は、三秒かけて消えていったでしょう？"
+voice w001006a "見て、灯台の明かりが回っているでしょう？"
+voice w001007a "わたしがまばたきするのも、話すと口が動くのも、見えるかしら。"
 
 # Effects played once.
 sox -n -r 22050 -c 2 "$work/bell.wav" synth 1.6 sine 880 sine 1320 remix 1,2 fade q 0.005 1.6 1.5 gain -n -3
