@@ -4,10 +4,7 @@
 // rings on the line that says so, and the save screen's title and memo do not run together.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,12 +22,11 @@
 #include "script/Script.h"
 #include "script/SelectWindow.h"
 #include "screens/GameScreen.h"
+#include "support/DemoGame.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kEffectHandle = 0x30000;  // channel 3, the one-shot sound effect
 constexpr uint32_t kStep = 40;
@@ -38,14 +34,6 @@ constexpr uint32_t kClickEvery = 240;
 constexpr uint32_t kGiveUpAfter = 400000;
 // The hill asks again once, then yes; the harbour; waiting for the night; the night harbour.
 const int kPicks[] = {3, 1, 2, 1, 2};
-
-void LayOutDemo(const std::string& folder) {
-    for (const auto& item : fs::directory_iterator(VELMO_SOURCE_DIR "/demo")) {
-        fs::copy(item.path(), folder + "/" + item.path().filename().string(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    for (const char* sub : {"cg", "voice", "bgm", "movie"}) fs::create_directories(folder + "/" + sub);
-}
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
@@ -102,21 +90,8 @@ private:
 
 TEST(DemoExtras, OnePlayShowsEveryGalleryPictureAndEachSceneRecordsAndShowsItsOwnBackground) {
     GameDriver driver;
-    LayOutDemo(driver.Folder());
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    platform::SetMessageBoxHook([](const char* text, const char*, uint32_t) {
-        boxes.push_back(Text(text));
-        return platform::IDOK;
-    });
-    char previous[4096];
-    const char* back = getcwd(previous, sizeof(previous));
-    ASSERT_EQ(chdir(driver.Folder().c_str()), 0);
-    const int started = driver.Start("3");
-    if (back != nullptr) {
-        EXPECT_EQ(chdir(back), 0);
-    }
-    ASSERT_EQ(started, 1);
+    static std::vector<std::string> boxes;  // outlives the hook should the test stop early
+    ASSERT_EQ(StartDemo(driver, boxes), 1);
     g_systemSettings.data.textSpeed = 1;
 
     // The background of the first line shown after each scene was unlocked, and whether the

@@ -4,10 +4,7 @@
 // picture stands on the stage while they talk, and no picture the story names is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,11 +21,10 @@
 #include "script/Script.h"
 #include "script/SelectWindow.h"
 #include "screens/GameScreen.h"
+#include "support/DemoGame.h"
 #include "support/GameDriver.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kNewGameX = 100;
 constexpr int kNewGameY = 212 + 15;
@@ -45,16 +41,6 @@ constexpr uint32_t kGiveUpAfter = 400000;
 // What the player picks, in order: the hill asks again once, then yes; the harbour; waiting
 // for the night; the night harbour of the stage tour.
 const int kPicks[] = {3, 1, 2, 1, 2};
-
-// The game folder as tools/assemble-demo.sh lays it out (the program itself is this process).
-void LayOutDemo(const std::string& folder) {
-    for (const auto& item : fs::directory_iterator(VELMO_SOURCE_DIR "/demo")) {
-        if (item.path().filename() == "README.md") continue;
-        fs::copy(item.path(), folder + "/" + item.path().filename().string(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    for (const char* sub : {"cg", "voice", "bgm", "movie"}) fs::create_directories(folder + "/" + sub);
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,23 +84,8 @@ struct Line {
 
 TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
     GameDriver driver;
-    LayOutDemo(driver.Folder());
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    platform::SetMessageBoxHook([](const char* text, const char*, uint32_t) {
-        boxes.push_back(Text(text));
-        return platform::IDOK;
-    });
-
-    // Launch mode 3 compiles the sources first; compile.log goes to the current folder.
-    char previous[4096];
-    const char* back = getcwd(previous, sizeof(previous));
-    ASSERT_EQ(chdir(driver.Folder().c_str()), 0);
-    const int started = driver.Start("3");
-    if (back != nullptr) {
-        EXPECT_EQ(chdir(back), 0);
-    }
-    ASSERT_EQ(started, 1);
+    static std::vector<std::string> boxes;  // outlives the hook should the test stop early
+    ASSERT_EQ(StartDemo(driver, boxes), 1);
     EXPECT_EQ(ReadAll(driver.Folder() + "/compile.log").find("存在しません"), std::string::npos)
         << ReadAll(driver.Folder() + "/compile.log");
     g_systemSettings.data.textSpeed = 1;  // whole lines at once keep the run short
