@@ -12,49 +12,22 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 passes="${1:-2}"
 
-need=()
-for p in xvfb xdotool x11-utils gdb; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
-fi
-
-bash "$top/tools/play.sh" 2 >/dev/null  # builds and compiles the demo, then ends
-play="$top/build/play"
+xvfb_packages="gdb"
+source "$top/tools/xvfb-common.sh"
+export SDL_AUDIODRIVER=dummy
+velmo_signal=KILL
 tool="$play/velmo-tool"
 
-work="$(mktemp -d)"
 game="$work/game"
 cp -r "$play/game" "$game"
 rm -f "$game"/velmo_save.sav* "$game"/velmo_system.dat* "$game"/cg/p_SaveThumb*
-
-display="${VELMO_DISPLAY:-71}"
-if [ -z "${VELMO_DISPLAY:-}" ]; then
-  while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-fi
-runtime="$(mktemp -d)"
-Xvfb ":$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
-velmo=""
-cleanup() {
-  [ -n "$velmo" ] && kill -9 "$velmo" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$runtime" "$work"
-}
-trap cleanup EXIT
-export DISPLAY=":$display" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=dummy
-sleep 1
 cd "$game"
 
 start() {
   ./velmo >"$work/stderr.txt" 2>&1 &
   velmo=$!
-  until xwininfo -root -tree 2>/dev/null | grep -q '"Velmoria'; do sleep 0.01; done
-  sleep 0.5
-  eval "$(xdotool search --onlyvisible --name Velmoria getwindowgeometry --shell | head -n 3)"
+  wait_for_window
+  window_origin
 }
 click() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; xdotool click 1; }
 stop() {

@@ -4,47 +4,22 @@
 # and threads on the title menu and at the story's third click wait.
 # Usage: tools/measure-idle.sh [SECONDS]   (each measurement lasts SECONDS, 10 by default)
 # SDL_AUDIODRIVER is honoured (dummy by default, so that a run has no sound card to find).
+# VELMO_DISPLAY picks the X display number (the first free one from 71 by default).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-10}"
 
-need=()
-for p in xvfb xdotool x11-utils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
-fi
-
-bash "$top/tools/play.sh" 2 >/dev/null  # builds and compiles the demo, then ends
-game="$top/build/play/game"
-
-display=71
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-runtime="$(mktemp -d)"
-Xvfb ":$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
-velmo=""
-cleanup() {
-  [ -n "$velmo" ] && kill "$velmo" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$runtime"
-}
-trap cleanup EXIT
-export DISPLAY=":$display" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-sleep 1
+source "$top/tools/xvfb-common.sh"
+game="$play/game"
 
 cd "$game"
 start=$(date +%s%N)
 ./velmo >/dev/null 2>&1 &
 velmo=$!
-until xwininfo -root -tree 2>/dev/null | grep -q '"Velmoria'; do sleep 0.002; done
+wait_for_window
 echo "window mapped after $((($(date +%s%N) - start) / 1000000)) ms"
 # Clicks are aimed at the game's picture wherever the window came to lie.
-sleep 0.5
-eval "$(xdotool search --onlyvisible --name Velmoria getwindowgeometry --shell | head -n 3)"
+window_origin
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 
 ticks() { awk '{print $14 + $15}' "$1"; }

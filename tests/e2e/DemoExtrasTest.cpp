@@ -4,10 +4,7 @@
 // rings on the line that says so, and the save screen's title and memo do not run together.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,32 +17,17 @@
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
-#include "platform/TestInput.h"
 #include "script/DefineFile.h"
 #include "script/Script.h"
-#include "script/SelectWindow.h"
-#include "screens/GameScreen.h"
+#include "support/DemoGame.h"
 #include "support/GameDriver.h"
 #include "support/TestDisplay.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kEffectHandle = 0x30000;  // channel 3, the one-shot sound effect
-constexpr uint32_t kStep = 40;
-constexpr uint32_t kClickEvery = 240;
-constexpr uint32_t kGiveUpAfter = 400000;
 // The hill asks again once, then yes; the harbour; waiting for the night; the night harbour.
-const int kPicks[] = {3, 1, 2, 1, 2};
-
-void LayOutDemo(const std::string& folder) {
-    for (const auto& item : fs::directory_iterator(VELMO_SOURCE_DIR "/demo")) {
-        fs::copy(item.path(), folder + "/" + item.path().filename().string(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    for (const char* sub : {"cg", "voice", "bgm", "movie"}) fs::create_directories(folder + "/" + sub);
-}
+const std::vector<int> kPicks = {3, 1, 2, 1, 2};
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
@@ -102,21 +84,8 @@ private:
 
 TEST(DemoExtras, OnePlayShowsEveryGalleryPictureAndEachSceneRecordsAndShowsItsOwnBackground) {
     GameDriver driver;
-    LayOutDemo(driver.Folder());
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    platform::SetMessageBoxHook([](const char* text, const char*, uint32_t) {
-        boxes.push_back(Text(text));
-        return platform::IDOK;
-    });
-    char previous[4096];
-    const char* back = getcwd(previous, sizeof(previous));
-    ASSERT_EQ(chdir(driver.Folder().c_str()), 0);
-    const int started = driver.Start("3");
-    if (back != nullptr) {
-        EXPECT_EQ(chdir(back), 0);
-    }
-    ASSERT_EQ(started, 1);
+    static std::vector<std::string> boxes;  // outlives the hook should the test stop early
+    ASSERT_EQ(StartDemo(driver, boxes), 1);
     g_systemSettings.data.textSpeed = 1;
 
     // The background of the first line shown after each scene was unlocked, and whether the
@@ -126,38 +95,15 @@ TEST(DemoExtras, OnePlayShowsEveryGalleryPictureAndEachSceneRecordsAndShowsItsOw
     std::vector<std::string> saveInfos;  // title and memo as the save screen joins them
     bool bellLineSeen = false;
     bool bellHeard = false;
-    bool inGame = false;
-    bool backAtTitle = false;
-    size_t picks = 0;
-    int32_t lastLine = -1;
-    uint32_t nextClick = GameDriver::Now() + 7000;
-    const uint32_t giveUp = GameDriver::Now() + kGiveUpAfter;
-    while (!backAtTitle && !driver.Ended() && static_cast<int32_t>(GameDriver::Now() - giveUp) < 0) {
-        driver.RunUntil(GameDriver::Now() + kStep);
-        const uint32_t now = GameDriver::Now();
-        const int32_t screen = g_app.currentScreen;
-        if (!inGame) {
-            if (screen == kScreenGame) {
-                inGame = true;
-            } else if (screen == kScreenTitle && static_cast<int32_t>(now - nextClick) >= 0) {
-                driver.Click(now + 1, 100, 212 + 15);
-                nextClick = now + 1000;
-            }
-            continue;
-        }
-        if (screen == kScreenTitle) {
-            backAtTitle = true;
-            break;
-        }
+    DemoPlay play;
+    ASSERT_NO_FATAL_FAILURE(PlayDemo(driver, kPicks, play, [&](bool newLine) {
         for (int n = 0; n < g_defineFile.memoryTextCount; ++n) {
             if (g_systemSettings.data.sceneUnlocked[n] == 1 && sceneLine.count(n) == 0) {
                 sceneLine[n] = "";
                 pending.push_back(n);
             }
         }
-        const int32_t resume = g_scenarioState.resumePos;
-        if (screen == kScreenGame && resume != lastLine && g_selectWindow.open == 0) {
-            lastLine = resume;
+        if (newLine) {
             const std::string info = Text(g_scenarioState.saveTitle) + Text(g_scenarioState.saveMemo);
             if (!info.empty() && (saveInfos.empty() || saveInfos.back() != info)) saveInfos.push_back(info);
             for (int n : pending) sceneLine[n] = g_script.backgroundName;
@@ -167,25 +113,9 @@ TEST(DemoExtras, OnePlayShowsEveryGalleryPictureAndEachSceneRecordsAndShowsItsOw
                 bellHeard = g_app.soundManager.IsPlaying(kEffectHandle) == 1;
             }
         }
-        if (static_cast<int32_t>(now - nextClick) < 0 || g_app.sleepActive != 0) continue;
-        nextClick = now + kClickEvery;
-        if (g_selectWindow.open != 0) {
-            lastLine = resume;
-            ASSERT_LT(picks, std::size(kPicks));
-            const SelectWindow::Choice& plate = g_selectWindow.choices[kPicks[picks++] - 1];
-            const int x = plate.x + 200;
-            const int y = plate.y + 20;
-            driver.At(now + 1, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-            driver.Click(now + 40, x, y);
-            nextClick = now + 600;
-        } else if (g_app.GetCurrentScreenState() == kGameEventWait) {
-            driver.Click(now + 1, 400, 300);
-        } else {
-            driver.Click(now + 1, 400, 540);
-        }
-    }
+    }));
     platform::SetMessageBoxHook(nullptr);
-    ASSERT_TRUE(backAtTitle);
+    ASSERT_TRUE(play.backAtTitle);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     // Each chapter's title and memo are parted by a full-width blank.

@@ -4,10 +4,7 @@
 // picture stands on the stage while they talk, and no picture the story names is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,41 +17,15 @@
 #include "engine/Surface.h"
 #include "message/MessageWindow.h"
 #include "platform/MessageBox.h"
-#include "platform/TestInput.h"
 #include "script/Script.h"
-#include "script/SelectWindow.h"
-#include "screens/GameScreen.h"
+#include "support/DemoGame.h"
 #include "support/GameDriver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kNewGameX = 100;
-constexpr int kNewGameY = 212 + 15;
-constexpr int kTextX = 400;
-constexpr int kTextY = 540;
-// The lighthouse's click area of the overlay tour.
-constexpr int kLighthouseX = 400;
-constexpr int kLighthouseY = 300;
-constexpr uint32_t kStep = 40;
-constexpr uint32_t kClickEvery = 240;
-// Far more than the story needs: a story that stops going on fails instead of hanging.
-constexpr uint32_t kGiveUpAfter = 400000;
-
 // What the player picks, in order: the hill asks again once, then yes; the harbour; waiting
 // for the night; the night harbour of the stage tour.
-const int kPicks[] = {3, 1, 2, 1, 2};
-
-// The game folder as tools/assemble-demo.sh lays it out (the program itself is this process).
-void LayOutDemo(const std::string& folder) {
-    for (const auto& item : fs::directory_iterator(VELMO_SOURCE_DIR "/demo")) {
-        if (item.path().filename() == "README.md") continue;
-        fs::copy(item.path(), folder + "/" + item.path().filename().string(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    for (const char* sub : {"cg", "voice", "bgm", "movie"}) fs::create_directories(folder + "/" + sub);
-}
+const std::vector<int> kPicks = {3, 1, 2, 1, 2};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,93 +69,30 @@ struct Line {
 
 TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
     GameDriver driver;
-    LayOutDemo(driver.Folder());
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    platform::SetMessageBoxHook([](const char* text, const char*, uint32_t) {
-        boxes.push_back(Text(text));
-        return platform::IDOK;
-    });
-
-    // Launch mode 3 compiles the sources first; compile.log goes to the current folder.
-    char previous[4096];
-    const char* back = getcwd(previous, sizeof(previous));
-    ASSERT_EQ(chdir(driver.Folder().c_str()), 0);
-    const int started = driver.Start("3");
-    if (back != nullptr) {
-        EXPECT_EQ(chdir(back), 0);
-    }
-    ASSERT_EQ(started, 1);
+    static std::vector<std::string> boxes;  // outlives the hook should the test stop early
+    ASSERT_EQ(StartDemo(driver, boxes), 1);
     EXPECT_EQ(ReadAll(driver.Folder() + "/compile.log").find("存在しません"), std::string::npos)
         << ReadAll(driver.Folder() + "/compile.log");
     g_systemSettings.data.textSpeed = 1;  // whole lines at once keep the run short
 
     std::vector<Line> lines;
-    std::vector<std::vector<std::string>> choices;
-    bool inGame = false;
-    bool backAtTitle = false;
     bool sawEnding = false;
-    size_t picks = 0;
-    int32_t lastLine = -1;
-    uint32_t nextClick = GameDriver::Now() + 7000;
-    const uint32_t giveUp = GameDriver::Now() + kGiveUpAfter;
-    while (!backAtTitle && !driver.Ended() && static_cast<int32_t>(GameDriver::Now() - giveUp) < 0) {
-        driver.RunUntil(GameDriver::Now() + kStep);
-        const uint32_t now = GameDriver::Now();
-        const int32_t screen = g_app.currentScreen;
-        if (!inGame) {
-            if (screen == kScreenGame) {
-                inGame = true;
-            } else if (screen == kScreenTitle && static_cast<int32_t>(now - nextClick) >= 0) {
-                driver.Click(now + 1, kNewGameX, kNewGameY);
-                nextClick = now + 1000;
-            }
-            continue;
-        }
-        if (screen == kScreenEnding) sawEnding = true;
-        if (screen == kScreenTitle) {
-            backAtTitle = true;
-            break;
-        }
+    DemoPlay play;
+    ASSERT_NO_FATAL_FAILURE(PlayDemo(driver, kPicks, play, [&](bool newLine) {
+        if (g_app.currentScreen == kScreenEnding) sawEnding = true;
         // A message line or a choice sets the resume position: one entry per line shown.
-        const int32_t resume = g_scenarioState.resumePos;
-        if (screen == kScreenGame && resume != lastLine && g_selectWindow.open == 0) {
+        if (newLine) {
             const std::string speaker = Text(g_messageWindow.logName[0]);
             lines.push_back({g_script.backgroundName, speaker, Text(g_messageWindow.logText[0]),
                              speaker.empty() ? -1 : SpeakerLayer(speaker)});
-            lastLine = resume;
         }
-        if (static_cast<int32_t>(now - nextClick) < 0) continue;
-        // A timed wait runs out by itself; a click then could land as the next line appears and
-        // pass it before it was seen.
-        if (g_app.sleepActive != 0) continue;
-        nextClick = now + kClickEvery;
-        if (g_selectWindow.open != 0) {
-            lastLine = resume;
-            std::vector<std::string> offered;
-            for (int i = 0; i < g_selectWindow.count; ++i) offered.push_back(Text(g_selectWindow.choices[i].text));
-            choices.push_back(offered);
-            ASSERT_LT(picks, std::size(kPicks)) << "more choices than the story has: " << offered[0];
-            const int pick = kPicks[picks++] - 1;
-            ASSERT_LT(pick, g_selectWindow.count);
-            const SelectWindow::Choice& plate = g_selectWindow.choices[pick];
-            const int x = plate.x + 200;
-            const int y = plate.y + 20;
-            driver.At(now + 1, [x, y] { platform::InjectMouseMove(GameDriver::Window(), x, y, false); });
-            driver.Click(now + 40, x, y);
-            nextClick = now + 600;
-        } else if (g_app.GetCurrentScreenState() == kGameEventWait) {
-            driver.Click(now + 1, kLighthouseX, kLighthouseY);
-        } else {
-            driver.Click(now + 1, kTextX, kTextY);
-        }
-    }
+    }));
     platform::SetMessageBoxHook(nullptr);
-    ASSERT_TRUE(inGame);
-    EXPECT_TRUE(backAtTitle) << "the story stopped after: " << (lines.empty() ? "" : lines.back().text);
+    ASSERT_TRUE(play.inGame);
+    EXPECT_TRUE(play.backAtTitle) << "the story stopped after: " << (lines.empty() ? "" : lines.back().text);
     EXPECT_TRUE(sawEnding);  // the staff roll leads back to the title
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_EQ(picks, std::size(kPicks));
+    EXPECT_EQ(play.picks, kPicks.size());
 
     // Every chapter in order, each on its own background (consecutive repeats folded).
     std::vector<std::string> backgrounds;
@@ -214,6 +122,6 @@ TEST(DemoStory, ANewPlayerPlaysTheDemoFromTheTitleToItsEndAndBackToTheTitle) {
     EXPECT_TRUE(shown("「来てくれたのね。ここが、わたしの一番好きな場所。」"));
     EXPECT_TRUE(shown("「灯台が気になるのね。夜になると、もっと明るいのよ。」"));
     EXPECT_TRUE(shown("――おしまい。"));
-    ASSERT_EQ(choices.size(), std::size(kPicks));
-    EXPECT_EQ(choices[3], (std::vector<std::string>{"夜まで待つ", "帰る"}));
+    ASSERT_EQ(play.choices.size(), kPicks.size());
+    EXPECT_EQ(play.choices[3], (std::vector<std::string>{"夜まで待つ", "帰る"}));
 }

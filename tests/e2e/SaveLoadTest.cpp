@@ -131,6 +131,15 @@ protected:
     static void ClickAt(GameDriver& driver, uint32_t at, int x, int y) {
         driver.MoveThenClick(at, x, y);
     }
+    // Starts the game, begins a new one, reads a line and saves it in slot 1 from the save
+    // screen; the save is written by kTitleUp + 1100.
+    void SaveNewGameInSlotOne(GameDriver& driver) {
+        StartIn(driver, "3");
+        ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
+        ClickAt(driver, kTitleUp + 300, kTextX, kTextY);
+        driver.Key(kTitleUp + 400, 'S');
+        ClickAt(driver, kTitleUp + 800, kRowX, RowY(0));
+    }
     std::string SavePath() const { return folder.File("velmo_save.sav"); }
 
     TempFolder folder;
@@ -454,11 +463,7 @@ TEST(SaveLoadText, DatesAndTheCommentPreviewNeverSplitACharacter) {
 
 TEST_F(SaveLoad, TheTrialMenuOpensTheLoadScreenAndItsLoadGoesOnInTheGame) {
     GameDriver driver(folder.Path());
-    StartIn(driver, "3");
-    ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
-    ClickAt(driver, kTitleUp + 300, kTextX, kTextY);
-    driver.Key(kTitleUp + 400, 'S');
-    ClickAt(driver, kTitleUp + 800, kRowX, RowY(0));
+    SaveNewGameInSlotOne(driver);
     driver.At(kTitleUp + 1100, [] {
         ASSERT_EQ(g_saveSlots.slots[0].used, 1);
         // No path of the game enters the trial menu; it is put there as a start menu would be.
@@ -535,11 +540,7 @@ TEST_F(SaveLoad, ASavePictureThatIsMissingEmptyOrCutShowsTheEmptyFrameWithoutABo
     // The middle of the save picture's place on the screen: the stage's colour when shown.
     auto shown = [] { return BackPixel(15 + 320, 105 + 240); };
     GameDriver driver(folder.Path());
-    StartIn(driver, "3");
-    ClickAt(driver, kTitleUp, kNewGameX, kNewGameY);
-    ClickAt(driver, kTitleUp + 300, kTextX, kTextY);
-    driver.Key(kTitleUp + 400, 'S');
-    ClickAt(driver, kTitleUp + 800, kRowX, RowY(0));
+    SaveNewGameInSlotOne(driver);
     std::vector<unsigned char> whole;
     driver.At(kTitleUp + 1100, [&] {
         ASSERT_EQ(g_saveSlots.slots[0].used, 1);

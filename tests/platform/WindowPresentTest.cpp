@@ -37,6 +37,14 @@ protected:
         }
     }
     platform::PresentCounts Counts() { return platform::GetPresentCounts(window); }
+    // A display on the window, its back surface grey.
+    void OpenGreyDisplay(Display32& display, PixelSurface*& back) {
+        DisplayDesc desc = {kDisplayDescSize, 0, 0, 800, 600, 24, window};
+        ASSERT_EQ(display.Init(&desc), kStatusOk);
+        back = display.GetPrimary();
+        ASSERT_NE(back, nullptr);
+        back->Fill(0x00808080, nullptr);
+    }
 
     platform::WindowHandle window = nullptr;
     std::vector<uint32_t> frame = std::vector<uint32_t>(800 * 600, 0);
@@ -99,11 +107,8 @@ TEST_F(WindowPresent, AChangedAreaIsUploadedAloneWithinThePresentedRectangle) {
 
 TEST_F(WindowPresent, TheBackSurfacePresentsThroughTheWindowDcOnlyWhenItChanged) {
     Display32 display;
-    DisplayDesc desc = {kDisplayDescSize, 0, 0, 800, 600, 24, window};
-    ASSERT_EQ(display.Init(&desc), kStatusOk);
-    PixelSurface* back = display.GetPrimary();
-    ASSERT_NE(back, nullptr);
-    back->Fill(0x00808080, nullptr);
+    PixelSurface* back = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenGreyDisplay(display, back));
     display.PresentAll();
     EXPECT_EQ(Counts().presents, 1u);
     display.PresentAll();
@@ -135,11 +140,8 @@ struct ColourOverlay : platform::WindowOverlay {
 // frame is not compared again, and what the window changes itself still shows.
 TEST_F(WindowPresent, AFrameNothingWasDrawnOnIsNotComparedAgain) {
     Display32 display;
-    DisplayDesc desc = {kDisplayDescSize, 0, 0, 800, 600, 24, window};
-    ASSERT_EQ(display.Init(&desc), kStatusOk);
-    PixelSurface* back = display.GetPrimary();
-    ASSERT_NE(back, nullptr);
-    back->Fill(0x00808080, nullptr);
+    PixelSurface* back = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenGreyDisplay(display, back));
     ColourOverlay overlay;
     std::vector<uint32_t> shown(800 * 600, 0);
     enum Step { kNothing, kOverlayPicture, kLostContents, kWriteThroughLock, kOtherPresenter };
