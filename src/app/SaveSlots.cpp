@@ -121,6 +121,9 @@ std::string SaveSlots::DamagedName(const std::string& path) {
 }
 
 std::string SaveSlots::KeepUnusable(const std::string& path) {
+    // Gone since it was read (the player moved it away): nothing is left to keep, and the
+    // save must not fail for it.
+    if (!platform::PathExists(path.c_str())) return path;
     const std::string native = platform::NativePath(path.c_str());
     for (int32_t n = 1; n <= kMostDamagedNames; ++n) {
         std::string name = path + ".damaged-" + std::to_string(n);

@@ -93,7 +93,8 @@ private:
     // Says once on standard error and in a box that `path` could not be used (`fault`) and
     // marks it to be kept before the next write.
     void NoteUnusable(const std::string& path, const char* fault, int32_t games);
-    // Gives the unusable file its kept name; the name, or empty when it could not be kept.
+    // Gives the unusable file its kept name; the name (the path itself when the file is gone),
+    // or empty when it could not be kept.
     std::string KeepUnusable(const std::string& path);
 
     // The save file that the last read could not use as it stands, until it is kept.

@@ -307,6 +307,23 @@ TEST_F(SaveFile, AFileThatCannotBeReadIsKeptAndNeverWrittenOver) {
     EXPECT_NE(access((Path() + ".tmp").c_str(), F_OK), 0);
 }
 
+// A refused file that the player moves away while the game runs leaves nothing to keep: the
+// next save writes as on a first start.
+TEST_F(SaveFile, ARefusedFileThatIsGoneBeforeTheSaveLetsTheSaveThrough) {
+    SaveTheGames();
+    std::vector<unsigned char> cut = ReadWholeFile(Path());
+    cut.pop_back();
+    WriteWholeFile(Path(), cut);
+    testing::internal::CaptureStderr();
+    g_saveSlots.ReadFile();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(std::remove(Path().c_str()), 0);
+    EXPECT_EQ(g_saveSlots.SaveToSlot(6), 1);
+    EXPECT_EQ(ReadWholeFile(Path()).size(), 3136020u);
+    EXPECT_NE(access((Path() + ".damaged-1").c_str(), F_OK), 0);
+    EXPECT_EQ(boxes, 1);  // the one at the read, no failed save
+}
+
 TEST_F(SaveFile, ASoundFileOrNoneIsNeverKept) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(g_saveSlots.ReadFile(), 0);  // a first start
